@@ -1,0 +1,12 @@
+// The approximate search of one window: the exact search in its hand-off
+// form, then the error levels 1..lim.
+#pragma once
+
+extern int maxNumErr;   // current error level k
+extern int minPer;      // smallest period searched at this level
+extern int maxNumErr2;  // k + 2
+extern char *seq_working_copy;  // window letters, 1-based, zero sentinels at -1, 0 and n + 1
+
+void mismatchProgram(char *window, int length);
+// Runs level maxNumErr; 1 when it ran, 0 when the resolution is too big.
+int FixNumErrProgram();

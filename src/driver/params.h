@@ -1,0 +1,32 @@
+// Run parameters: set from the command line, checked and completed once at
+// start-up, then read by the whole program.
+#pragma once
+
+#include <cstdio>
+
+extern int lim;            // resolution: most mismatches searched for; 0 = exact only
+extern int minperiod;      // smallest period reported
+extern int maxperiod;      // largest period reported; -1 = not given
+extern float minexponent;  // smallest exponent reported
+extern int minsize;        // smallest repetition length reported
+extern int maxsize;        // largest repetition length reported; -1 = not given
+extern int from;           // first position: 1-based while reading options, 0-based after the checks
+extern int to;             // last position (1-based); -1 = not given
+extern int step;           // half the window size; -1 = one window
+extern int verbose;        // diagnostic level 0..3
+extern int allowsmall;
+extern int noprint;        // leave the copies of the unit out of the listing
+extern int xmloutput;      // an XML report is written
+extern FILE *output_file;  // the XML report
+extern const char *output_file_name;
+extern int showjunk;       // a file of rejected repetitions is written
+extern FILE *junkfile;
+extern int situation;      // 1 = FASTA file, 0 otherwise
+extern int inputLength;    // input size in bytes (file) or letters (-s)
+extern int toWasSpecified;
+extern int maxperiodWasSpecified;
+extern int maxsizeWasSpecified;
+extern char now[64];       // time stamp of the XML report, ctime form
+
+// Sets the defaults of lim, minperiod, maxperiod, minexponent, minsize, maxsize.
+void init_limits();

@@ -1,0 +1,10 @@
+// Per-window state, reset by the window drivers before each window is searched.
+#pragma once
+
+extern int start_pstn;           // 0-based position of the window's first letter in the sequence
+extern int nrRep;                // repetitions reported in the window
+extern int tooBigReps;           // a repetition continuing beyond the window's right end was dropped
+extern unsigned char prevLetterCheck;  // letter just before the window; 0 for the first window
+extern unsigned char nextLetterCheck;  // letter just after the window; 0 for the last window
+extern int LastWindow;           // 1 while the last (or only) window of a sequence is searched
+extern int dblMinPer;            // 2 * minperiod before each window (the approximate levels overwrite it)

@@ -1,0 +1,25 @@
+// s-factorization of the recoded window, in the begin form (FACTYPE 1,
+// exact search) or the end form (FACTYPE 0, approximate search).
+#pragma once
+
+struct FactorRecord {
+  int numFact;  // number of factors m
+  int *bounds;  // factorBgns or factorEnds, m + 1 entries used
+  int *copies;  // copyBgns or copyEnds
+};
+
+extern int FACTYPE;     // 1 = begin form, 0 = end form
+extern int PRIMEDEPTH;  // depth D of the primary trie
+extern int prDepth1;    // D + 1
+extern int numFact;     // number of factors after the call
+extern int sizeFact;    // bound on the number of factors
+extern int *factorBgns; // begin form: last position of each factor, entry 0 = 0
+extern int *copyBgns;   // begin form: position just before the copy of factor k + 1
+extern int *factorEnds; // end form: last position of each factor, last entry n + 1
+extern int *copyEnds;   // end form: end of the earlier occurrence of each factor
+
+// Sets PRIMEDEPTH and prDepth1 for a window of `length` letters.
+void guessDepth(int length);
+// Factorizes seq_factor_copy[1..lenWrd] in the form FACTYPE.  The arrays are
+// allocated with malloc; the caller releases them with free().
+FactorRecord *FactorizeforGDR();

@@ -1,0 +1,72 @@
+#include "report/format.h"
+
+#include <cstdio>
+
+#include "driver/params.h"
+#include "driver/window.h"
+#include "exact/maxreps.h"
+
+namespace {
+
+const char kSeparator[] =
+    " ---------------------------------------------------------------------------------------------";
+
+// Writes the copies of the unit of a repetition whose first letter is at
+// window position `start` and last at `end`: one period at a time, the last
+// copy possibly partial.
+void WriteUnits(FILE *out, int start, int end, int period, const char *before,
+                const char *after) {
+  for (int copy = start; copy <= end; copy += period) {
+    int last = copy + period - 1;
+    if (last > end) last = end;
+    std::fputs(before, out);
+    std::fwrite(seq_original1 + copy, 1, static_cast<size_t>(last - copy + 1), out);
+    std::fputs(after, out);
+  }
+}
+
+}  // namespace
+
+void print_score(int start, int end, int length, int period, float score) {
+  float exponent = static_cast<float>(length) / static_cast<float>(period);
+  if (xmloutput) {
+    std::fprintf(output_file,
+                 "\t<repeat>\n\t\t<start>%d</start>\n\t\t<end>%d</end>\n\t\t<length>%d</length>\n"
+                 "\t\t<period>%d</period>\n\t\t<exponent>%.2f</exponent>\n\t\t<score>%.3f</score>\n",
+                 start + start_pstn, end + start_pstn, length, period, exponent, score);
+    if (!noprint) {
+      std::fputs("\t\t<sequence>\n", output_file);
+      WriteUnits(output_file, start, end, period, "\t\t\t<unit>", "</unit>\n");
+      std::fputs("\t\t</sequence>\n", output_file);
+    }
+    std::fputs("\t</repeat>\n", output_file);
+  } else {
+    if (nrRep == 0) {
+      std::puts("   from   ->       to  : \t size\t <per.>\t [exp.]\t\t err-rate \tsequence");
+      std::puts(kSeparator);
+    }
+    std::printf("%8d  ->  %8d :   \t %d \t <%d> \t [%.2f] \t %.3f \t\t", start + start_pstn,
+                end + start_pstn, length, period, exponent, score);
+    if (!noprint) WriteUnits(stdout, start, end, period, "", " ");
+    std::putchar('\n');
+  }
+  nrRep += 1;
+}
+
+void printNbOfReps() {
+  if (xmloutput) {
+    std::fprintf(output_file, "<nbofreps>%d</nbofreps>\n", nrRep);
+    if (tooBigReps) std::fputs("<warning-big-reps-detected></warning-big-reps-detected>\n", output_file);
+  } else {
+    if (nrRep == 0) {
+      std::puts("RESULTS: There are no repeats in the processed sequence\n");
+    } else if (nrRep == 1) {
+      std::puts(kSeparator);
+      std::puts("RESULTS: There is 1 repeat in the processed sequence\n");
+    } else {
+      std::puts(kSeparator);
+      std::printf("RESULTS: There are %d repeats in the processed sequence\n\n", nrRep);
+    }
+    if (tooBigReps) std::puts("Warning: repeats spanning beyond the window have been detected\n");
+  }
+}

@@ -1,0 +1,62 @@
+#include "support/run_quarn.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+std::string MakeTempDir() {
+  const char *base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base ? base : "/tmp") + "/quarn-test-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return std::string(buf.data());
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const std::string &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir,
+                   const std::string &argv0) {
+  std::string tmp = MakeTempDir();
+  std::string outPath = tmp + "/stdout", errPath = tmp + "/stderr";
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(o, 1);
+    dup2(e, 2);
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(125);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(argv0.c_str()));
+    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(QUARN_BINARY, argv.data());
+    _exit(126);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  RunResult r;
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  unlink(outPath.c_str());
+  unlink(errPath.c_str());
+  rmdir(tmp.c_str());
+  return r;
+}

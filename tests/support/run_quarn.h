@@ -1,0 +1,24 @@
+// Runs the built quarn binary and captures what it writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status;       // exit status, or 128 + signal number
+};
+
+// Runs quarn with `args` (argv[1..]) in directory `dir` (empty: the current one).
+// `argv0` is what the program sees as its name.
+RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir = "",
+                   const std::string &argv0 = "quarn");
+
+// A fresh empty directory under the system's temporary directory.
+std::string MakeTempDir();
+std::string ReadFile(const std::string &path);
+void WriteFile(const std::string &path, const std::string &text);
+
+// The banner every run starts with.
+std::string Banner();
