@@ -1,0 +1,19 @@
+// Extension functions and the first-type exact runs: the runs that touch or
+// cross a boundary between two s-factors.
+#pragma once
+
+// The period being examined; the recording operations of the exact and the
+// approximate head searches read it.
+inline int Period = 0;
+
+extern int curFacLen;   // length of the right-hand factor u
+extern int prvFacLen;   // length of the factor before it
+extern int maxLftLen;   // letters left of the boundary taken in by t
+extern int maxLftRoot;  // bound on the periods with their root left of the boundary
+
+int *computeLIx(const char *base, int len, int dir, int count);
+int *computeLOx(const char *base, int bound, int dir, int count);
+void mainrepets(int a, int b, int e);
+void startrepets(int b, int e);
+void finalrepets(int a, int e);
+void NewFirstTypeExactRepeat(int init, int end);
