@@ -223,4 +223,23 @@ TEST_F(RunAssembly, LastWindowReleasesTheCarrierForTheNextSequence) {
   EXPECT_EQ(Level({{12, {{12, 0, 30}}}}, 2, true), (V{{0, 12, 0, 30}}));
 }
 
+TEST_F(RunAssembly, TrimsLongPeriodsWithoutOverflow) {
+  // p = 50000, one mismatch pair at a + p - 1: the product (x - a - 1) * (p + k)
+  // at x = a + p does not fit in 32 bits.
+  const int p = 50000, a = 5, n = 2 * p + 20;
+  std::string text(n, 'A');
+  text[a + 2 * p - 2] = 'C';  // the letter at a + 2p - 1
+  TestWindow window(text);
+  seq_original2 = seq_original - 2;
+  repPrd = p;
+  EXPECT_EQ(FindRepStart(a), a);
+  // The same run read from the right end.
+  std::string back(text.rbegin(), text.rend());
+  TestWindow reversed(back);
+  seq_original2 = seq_original - 2;
+  int e = n + 1 - a;
+  FindRepEnd(e);
+  EXPECT_EQ(e, n + 1 - a);
+}
+
 }  // namespace
