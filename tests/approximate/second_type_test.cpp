@@ -42,9 +42,7 @@ TEST(FindSecondTypeRepeats, CopiesFromEarlierOccurrences) {
   // Factor 15..31, shift 11, starts 15..25: start 19 copies from start 8,
   // which received its own copy above; (3, 8, 20) ends at the occurrence's end.
   EXPECT_EQ(ListOf(sortedLists[19]), (std::vector<Rep>{{2, 19, 24}}));
-  for (int s = 10; s <= 31; ++s) {
-    if (s != 19) EXPECT_EQ(sortedLists[s], nullptr) << s;
-  }
+  for (int s = 10; s <= 31; ++s) EXPECT_EQ(sortedLists[s] != nullptr, s == 19) << s;
   FreeListArray(sortedLists, lenWrd + 2);
   presortLists = nullptr;
   factorEnds = copyEnds = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <tuple>
@@ -19,7 +20,7 @@ using Rep = std::tuple<int, int, int>;
 class TestWindow {
  public:
   explicit TestWindow(const std::string &letters) : buf_(letters.size() + 3, '\0') {
-    for (size_t i = 0; i < letters.size(); ++i) buf_[i + 2] = letters[i];
+    if (!letters.empty()) std::memcpy(buf_.data() + 2, letters.data(), letters.size());
     seq_original = buf_.data() + 2;
     seq_original1 = seq_original - 1;
     lenWrd = static_cast<int>(letters.size());
