@@ -17,6 +17,7 @@ int repLength = 0;
 int MismatchCount(int a, int b, int q) {
   // counted[x - a]: a mismatch at x that was counted.
   static std::vector<char> counted;
+  if (b - a <= q) return 0;  // no pair one shift apart
   if (counted.size() < static_cast<size_t>(b - a)) counted.resize(static_cast<size_t>(b - a));
   const char *x1 = seq_original1;
   int count = 0;

@@ -162,7 +162,9 @@ TEST(MergeRunLists, HandMadeLists) {
       {{{3, 1, 20}}, {{3, 2, 10}, {3, 12, 30}, {3, 20, 40}}, {{3, 1, 30}, {3, 20, 40}}},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(ListOf(MergeRunLists(MakeList(c.a), MakeList(c.b), 3)), c.expect);
+    RepNode *merged = MergeRunLists(MakeList(c.a), MakeList(c.b), 3);
+    EXPECT_EQ(ListOf(merged), c.expect);
+    FreeRepList(merged);
   }
 }
 
