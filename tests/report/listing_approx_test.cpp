@@ -5,9 +5,13 @@
 #include <map>
 #include <sstream>
 
+#include "approximate/global_factors.h"
+#include "approximate/mismatch.h"
 #include "approximate/runs.h"
 #include "driver/params.h"
 #include "driver/window.h"
+#include "report/check.h"
+#include "report/score.h"
 #include "support/rep_lists.h"
 
 namespace {
@@ -38,9 +42,14 @@ class ApproxListing : public ::testing::Test {
   // Lists allReps (by period) for the current window and returns the lines.
   std::vector<Line> List(const std::map<int, std::vector<Rep>> &reps, int perBnd) {
     oldPerBnd = perBnd;
-    nrRep = 0;
     allReps = NewListArray(oldPerBnd);
     for (const auto &[p, runs] : reps) allReps[p] = MakeList(runs);
+    return ListAllReps();
+  }
+
+  // Lists what allReps holds.
+  std::vector<Line> ListAllReps() {
+    nrRep = 0;
     testing::internal::CaptureStdout();
     Per2InitLists();
     EXPECT_EQ(allReps, nullptr);
@@ -96,6 +105,30 @@ TEST_F(ApproxListing, WalksTheStartsOfTheWindow) {
   EXPECT_EQ(List({{4, {{4, 55, 70}, {4, 56, 80}}}}, 5), (std::vector<Line>{{55, 69, 15, 4, "0.000"}}));
   EXPECT_EQ(maxInitPstn, 55);
   EXPECT_EQ(List({}, 5), (std::vector<Line>{}));
+}
+
+TEST_F(ApproxListing, LevelStagesHandOverTheirBounds) {
+  // Six copies of ACGTC at 6..35 with a substitution at 20, between flanks
+  // that break the period: the repetition's bounding mismatches are 5 and 36.
+  std::string text = "GGGGG" + std::string("ACGTCACGTCACGTCACGTCACGTCACGTC") + "TTTTT";
+  text[19] = 'G';
+  TestWindow window(text);
+  minPer = 2;
+  maxNumErr = 1;
+  maxperiod = 20;
+  actPerBnd = 6;
+  perLists = NewListArray(actPerBnd);
+  perLists[5] = MakeList({{5, 5, 36}});
+  FindAllRuns();
+  CheckQuarnPeriod();
+  CheckRepeatScore();
+  oldPerBnd = 3;
+  allReps = NewListArray(oldPerBnd);
+  AddNewReps();
+  EXPECT_EQ(oldPerBnd, 6);
+  // 1 counted mismatch over 25 pairs.
+  EXPECT_EQ(ListAllReps(), (std::vector<Line>{{6, 35, 30, 5, "0.040"}}));
+  maxperiod = -1;
 }
 
 }  // namespace
