@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "approximate/global_factors.h"
@@ -38,6 +39,11 @@ void ReleaseFactors() {
   factorEnds = copyEnds = nullptr;
 }
 
+// Shapes of the block scans run: numFullBlock 1 or more, finBlockSize 1 or
+// more, blockSize, and whether some boundary took the global search.
+std::set<std::tuple<bool, bool, int>> shapes;
+int globalBoundaries = 0;
+
 // Runs the block scan of level k on the window; returns its records.
 std::vector<Rec> ScanLevel(const Window &w, int k) {
   seq_working_copy = w.s();
@@ -46,6 +52,9 @@ std::vector<Rec> ScanLevel(const Window &w, int k) {
   minPer = std::max(2, 2 * k);
   maxPer = w.n / 2;
   ComputeGlobalFactors();
+  shapes.insert({numFullBlock > 1, finBlockSize > 1, blockSize});
+  for (int g = 2; g <= numFullBlock; ++g)
+    globalBoundaries += 2 * maxSumFact[g] <= factorEnds[g * blockSize];
   testing::internal::CaptureStdout();
   mainstage();
   testing::internal::GetCapturedStdout();
@@ -66,11 +75,13 @@ std::vector<Rec> ScanLevel(const Window &w, int k) {
 TEST(BlockScan, FindsExactlyTheRepetitionsOverFactorBoundaries) {
   std::mt19937 rng(5);
   int levels = 0;
-  for (int trial = 0; trial < 600 && !HasFailure(); ++trial) {
-    const int n = 20 + rng() % 100;
+  for (int trial = 0; trial < 900 && !HasFailure(); ++trial) {
+    const int n = 20 + rng() % 180;
     const int k = 1 + rng() % 4;
-    std::string letters = rng() % 2 ? PlantedLetters(rng, n, 2 + rng() % 9, 4 + rng() % 12)
-                                    : RandomLetters(rng, n, 2 + rng() % 3);
+    const int kind = rng() % 3;
+    std::string letters = kind == 0   ? PlantedLetters(rng, n, 2 + rng() % 9, 4 + rng() % 12)
+                          : kind == 1 ? PlantedLetters(rng, n, 1 + rng() % 3, 20 + rng() % 40)
+                                      : RandomLetters(rng, n, 2 + rng() % 3);
     Window w = MakeWindow(letters);
     FactorizeEndForm(w);
     const int minp = std::max(2, 2 * k);
@@ -100,6 +111,8 @@ TEST(BlockScan, FindsExactlyTheRepetitionsOverFactorBoundaries) {
     ReleaseFactors();
   }
   EXPECT_GT(levels, 300);
+  EXPECT_EQ(shapes.size(), 8u);  // both block sizes, each with every shape
+  EXPECT_GT(globalBoundaries, 0);
 }
 
 }  // namespace
