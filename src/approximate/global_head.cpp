@@ -28,9 +28,18 @@ void NewFirstTypeRepeat(int initPstn, int endPstn) {
 
 namespace {
 
-void RunStage(void (*member)(), int bound) {
-  const int last = bound < maxPer ? bound : maxPer;
-  for (; Period <= last; ++Period) member();
+// Split point just before the head; `free` selects the continuations whose
+// windows reach the head (maxPrfEnd = h + p, where split 0 always spans two
+// periods).
+void GlobalFirstStage(bool free) {
+  if (!StartSplitPoint(curHeadPstn - Period - 1)) return;
+  if (!RightErrorLoop()) return EasyFindAllGlobalHeadGDR();
+  if (prfEnd < maxPrfEnd) return HardFindAllGlobalHeadGDR();
+  RecordIfLong(sufBgn, prfEnd);
+  if (free)
+    FastFreeFindAllGlobalHeadGDR();
+  else
+    FastFindAllGlobalHeadGDR();
 }
 
 }  // namespace
@@ -64,23 +73,13 @@ void FindGlobalHeadGDR0() {
 }
 
 void FreeFindAllGlobalHeadGDR() {
-  const int p = Period;
-  maxPrfEnd = curHeadPstn + p;
-  if (!StartSplitPoint(curHeadPstn - p - 1)) return;
-  if (!RightErrorLoop()) return EasyFindAllGlobalHeadGDR();
-  if (prfEnd < maxPrfEnd) return HardFindAllGlobalHeadGDR();
-  NewFirstTypeRepeat(sufBgn, prfEnd);
-  FastFreeFindAllGlobalHeadGDR();
+  maxPrfEnd = curHeadPstn + Period;
+  GlobalFirstStage(true);
 }
 
 void FindAllGlobalHeadGDR() {
-  const int p = Period;
-  maxPrfEnd = maxRepBnd - 1 - p;
-  if (!StartSplitPoint(curHeadPstn - p - 1)) return;
-  if (!RightErrorLoop()) return EasyFindAllGlobalHeadGDR();
-  if (prfEnd < maxPrfEnd) return HardFindAllGlobalHeadGDR();
-  RecordIfLong(sufBgn, prfEnd);
-  FastFindAllGlobalHeadGDR();
+  maxPrfEnd = maxRepBnd - 1 - Period;
+  GlobalFirstStage(false);
 }
 
 void FindOnlyLeftGlobalHeadGDR() {
@@ -93,14 +92,7 @@ void FindOnlyLeftGlobalHeadGDR() {
 void EasyFindAllGlobalHeadGDR() { WalkSplits(numPrfErr, LeftBound::None); }
 
 // The splits of the first split point, then a whole search from the head.
-void HardFindAllGlobalHeadGDR() {
-  RecordIfLong(sufBgn, prfEnd);
-  WalkSplits(1, LeftBound::None);
-  if (!StartSplitPoint(curHeadPstn)) return;
-  if (!RightErrorLoop()) return EasyFindRightHeadRuns();
-  RecordIfLong(sufBgn, prfEnd);
-  WalkSplits(1, LeftBound::None);
-}
+void HardFindAllGlobalHeadGDR() { HardSearch(curHeadPstn, LeftBound::None); }
 
 void FastFreeFindAllGlobalHeadGDR() {
   WalkSplits(1, LeftBound::None);

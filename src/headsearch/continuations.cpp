@@ -12,14 +12,7 @@ void EasyFindRightHeadRuns() { WalkSplits(numPrfErr, LeftBound::None); }
 // r_k fell short of maxPrfEnd: the splits of the first split point, then a
 // whole search from the second split point actHeadPstn, whose left side holds
 // k + 1 mismatch pairs above minRepBnd.
-void HardFindAllHeadGDR() {
-  RecordIfLong(sufBgn, prfEnd);
-  WalkSplits(1, LeftBound::Area);
-  if (!StartSplitPoint(actHeadPstn)) return;
-  if (!RightErrorLoop()) return EasyFindRightHeadRuns();
-  RecordIfLong(sufBgn, prfEnd);
-  WalkSplits(1, LeftBound::None);
-}
+void HardFindAllHeadGDR() { HardSearch(actHeadPstn, LeftBound::Area); }
 
 // r_k reached maxPrfEnd: the remaining splits, then the windows that lie
 // wholly on the right side.

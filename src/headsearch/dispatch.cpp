@@ -1,8 +1,5 @@
 // The three dispatchers and the first-stage members of the local head search.
-#include "approximate/global_head.h"
 #include "approximate/mainstage.h"
-#include "approximate/mismatch.h"
-#include "exact/maxreps.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"
 
@@ -19,10 +16,24 @@ int numSufErr = 0;
 
 namespace {
 
-// Calls `member` for every period from Period up to min(bound, maxPer).
-void RunStage(void (*member)(), int bound) {
-  const int last = bound < maxPer ? bound : maxPer;
-  for (; Period <= last; ++Period) member();
+// The four full first-stage members, once the split point c and maxPrfEnd
+// are set.  A free right side selects the Free continuations
+// and lets the known pair of the QuiteEasy search reach maxPrfEnd itself.
+// Split 0 of FreeFindAllHeadGDR always passes the length test.
+void FullFirstStage(int c, bool rightFree) {
+  if (!StartSplitPoint(c)) return;
+  if (sufBgn <= minRepBnd) {
+    if (rightFree && prfEnd <= maxPrfEnd) QuiteEasyFreeFindAllHeadGDR();
+    if (!rightFree && prfEnd < maxPrfEnd) QuiteEasyFindAllHeadGDR();
+    return;
+  }
+  if (!RightErrorLoop()) return EasyFindAllHeadGDR();
+  if (prfEnd < maxPrfEnd) return HardFindAllHeadGDR();
+  RecordIfLong(sufBgn, prfEnd);
+  if (rightFree)
+    FastFreeFindAllHeadGDR();
+  else
+    FastFindAllHeadGDR();
 }
 
 }  // namespace
@@ -61,64 +72,27 @@ void FindHeadGDR3() {
 // second split point of the Hard continuation p above it.
 void FindAllHeadGDR() {
   const int p = Period;
-  maxPrfEnd = maxRepBnd - 1 - p;
   const int c = minRepBnd + 1 + p;
+  maxPrfEnd = maxRepBnd - 1 - p;
   actHeadPstn = c + p;
-  if (!StartSplitPoint(c)) return;
-  if (sufBgn <= minRepBnd) {
-    if (prfEnd < maxPrfEnd) QuiteEasyFindAllHeadGDR();
-    return;
-  }
-  if (!RightErrorLoop()) return EasyFindAllHeadGDR();
-  if (prfEnd < maxPrfEnd) return HardFindAllHeadGDR();
-  RecordIfLong(sufBgn, prfEnd);
-  FastFindAllHeadGDR();
+  FullFirstStage(c, false);
 }
 
 // Left side free: the split point is just before the head.
 void LeftFreeFindAllHeadGDR() {
-  const int p = Period;
-  maxPrfEnd = maxRepBnd - 1 - p;
-  if (!StartSplitPoint(curHeadPstn - p - 1)) return;
-  if (sufBgn <= minRepBnd) {
-    if (prfEnd < maxPrfEnd) QuiteEasyFindAllHeadGDR();
-    return;
-  }
-  if (!RightErrorLoop()) return EasyFindAllHeadGDR();
-  if (prfEnd < maxPrfEnd) return HardFindAllHeadGDR();
-  RecordIfLong(sufBgn, prfEnd);
-  FastFindAllHeadGDR();
+  maxPrfEnd = maxRepBnd - 1 - Period;
+  FullFirstStage(curHeadPstn - Period - 1, false);
 }
 
-// Right side free: the continuations slide their window up to the head.
+// Right side free: the windows of the continuation reach the head.
 void RightFreeFindAllHeadGDR() {
-  const int p = Period;
-  maxPrfEnd = curHeadPstn + p;
-  if (!StartSplitPoint(minRepBnd + 1 + p)) return;
-  if (sufBgn <= minRepBnd) {
-    if (prfEnd <= maxPrfEnd) QuiteEasyFreeFindAllHeadGDR();
-    return;
-  }
-  if (!RightErrorLoop()) return EasyFindAllHeadGDR();
-  if (prfEnd < maxPrfEnd) return HardFindAllHeadGDR();
-  RecordIfLong(sufBgn, prfEnd);
-  FastFreeFindAllHeadGDR();
+  maxPrfEnd = curHeadPstn + Period;
+  FullFirstStage(minRepBnd + 1 + Period, true);
 }
 
-// Both sides free; split 0 always spans two periods (l_0 <= h - p - 1,
-// r_k >= h + p).
 void FreeFindAllHeadGDR() {
-  const int p = Period;
-  maxPrfEnd = curHeadPstn + p;
-  if (!StartSplitPoint(curHeadPstn - p - 1)) return;
-  if (sufBgn <= minRepBnd) {
-    if (prfEnd <= maxPrfEnd) QuiteEasyFreeFindAllHeadGDR();
-    return;
-  }
-  if (!RightErrorLoop()) return EasyFindAllHeadGDR();
-  if (prfEnd < maxPrfEnd) return HardFindAllHeadGDR();
-  NewFirstTypeRepeat(sufBgn, prfEnd);
-  FastFreeFindAllHeadGDR();
+  maxPrfEnd = curHeadPstn + Period;
+  FullFirstStage(curHeadPstn - Period - 1, true);
 }
 
 // The largest periods: only the splits of the bounded split point.

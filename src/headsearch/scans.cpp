@@ -3,6 +3,7 @@
 #include "approximate/global_head.h"
 #include "approximate/mainstage.h"
 #include "approximate/mismatch.h"
+#include "exact/maxreps.h"
 #include "headsearch/headsearch.h"
 
 void LeftScanWith(int *e, int x0) {
@@ -121,6 +122,20 @@ void SlideWindow(bool toHead) {
     }
     if (toHead && *subPrfEnd == curHeadPstn) return;
   }
+}
+
+void HardSearch(int A, LeftBound bound) {
+  RecordIfLong(sufBgn, prfEnd);
+  WalkSplits(1, bound);
+  if (!StartSplitPoint(A)) return;
+  if (!RightErrorLoop()) return EasyFindRightHeadRuns();
+  RecordIfLong(sufBgn, prfEnd);
+  WalkSplits(1, LeftBound::None);
+}
+
+void RunStage(void (*member)(), int bound) {
+  const int last = bound < maxPer ? bound : maxPer;
+  for (; Period <= last; ++Period) member();
 }
 
 bool LeftErrorLoop(LeftBound bound) {

@@ -43,6 +43,14 @@ void WalkSplits(int first, LeftBound bound);
 // r_m < maxPrfEnd, or, toHead, while r_m - p <= curHeadPstn.
 void SlideWindow(bool toHead);
 
+// The Hard continuation: the splits of the first split point (split 0
+// included, the walk ended by `bound`), then a whole search from the second
+// split point A, without lower-bound tests.
+void HardSearch(int A, LeftBound bound);
+
+// Calls `member` for every period from Period up to min(bound, maxPer).
+void RunStage(void (*member)(), int bound);
+
 // Left-first searches: collects l_1..l_k after the cursor subSufBgn.  False
 // when left step i meets the bound; numSufErr is then k - i + 1.
 bool LeftErrorLoop(LeftBound bound);

@@ -49,6 +49,12 @@ const Area kAreas[] = {
      {{FreeFindAllHeadGDR, 2, 9}, {FindAllHeadGDR, 10, 12}, {BriefFindAllHeadGDR, 13, 19}}},
 };
 
+void (*MemberFor(const std::vector<Band> &bands, int p))() {
+  for (const Band &b : bands)
+    if (b.lo <= p && p <= b.hi) return b.member;
+  return nullptr;
+}
+
 std::vector<Rec> RunAt(const Window &w, int k, int p, const Area &a, void (*member)()) {
   BeginLevel(w, k, p, p);
   SetHead(a.minBnd, a.head, a.maxBnd, p);
@@ -71,9 +77,7 @@ TEST_P(Dispatch, EachPeriodGoesToItsBand) {
     const int k = 1 + trial % 2;
     Window w = MakeWindow(RandomLetters(rng, 60, 2));
     for (int p = 2; p <= 30; ++p) {
-      void (*member)() = nullptr;
-      for (const Band &b : a.bands)
-        if (b.lo <= p && p <= b.hi) member = b.member;
+      void (*member)() = MemberFor(a.bands, p);
       std::vector<Rec> got = RunAt(w, k, p, a, nullptr);
       if (member == nullptr) {
         EXPECT_TRUE(got.empty()) << "p=" << p;
@@ -101,9 +105,7 @@ TEST(GlobalDispatch, BandsUpToTheBlockSum) {
     const int k = 1 + trial % 2;
     Window w = MakeWindow(RandomLetters(rng, 60, 2));
     for (int p = 2; p <= 30; ++p) {
-      void (*member)() = nullptr;
-      for (const Band &b : bands)
-        if (b.lo <= p && p <= b.hi) member = b.member;
+      void (*member)() = MemberFor(bands, p);
       std::vector<Rec> runs[2];
       for (int direct = 0; direct < 2; ++direct) {
         BeginLevel(w, k, p, p);
