@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Compares quarn with the peer tandem-repeat finder `trf` on the same inputs,
+# in one run: median wall time over RUNS runs (default 3), the ratio of the
+# medians, and each tool's peak memory. Also the share of planted repeats that
+# each tool finds on the planted 4 Mb set.
+#
+# usage: bench/compare.sh [RESOLUTIONS]     e.g. bench/compare.sh "0 3"  (default "0 3")
+# env:   RUNS=3  SIZES="1 4 16"  WORK=/tmp/dir (kept; default a fresh temporary directory)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+resolutions=${1:-"0 3"}
+runs=${RUNS:-3}
+sizes=${SIZES:-"1 4 16"}
+data="$root/../shared/data"
+
+need=()
+command -v trf >/dev/null 2>&1 || need+=(trf)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
+fi
+
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build" -j2 --target quarn >/dev/null
+quarn="$root/build/quarn"
+
+work=${WORK:-$(mktemp -d)}
+mkdir -p "$work"
+cd "$work"
+[ -s ecoli.fa ] || zcat "$data/ecoli-k12-mg1655.fa.gz" > ecoli.fa
+[ -s examples.fa ] || zcat "$data/trf-test-seqs.fa.gz" > examples.fa
+for mb in $sizes; do
+  [ -s "planted$mb.fa" ] || python3 "$root/bench/plant.py" "$mb" 7 "planted$mb.fa" "planted$mb.tsv"
+done
+
+div() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > 0 ? a / b : 0) }'; }
+letters() { grep -v '^>' "$1" | tr -d '\n' | wc -c; }
+
+# timed NAME OUT CMD...: runs CMD RUNS times with its output in OUT; sets
+# `wall` (median seconds) and `peak` (largest resident set, kB).
+timed() {
+  local out=$1; shift
+  local times=() rss=0
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -v -o time.log "$@" > "$out" 2> err.log || true
+    local t r
+    t=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' time.log)
+    r=$(awk -F': ' '/Maximum resident set size/ {print $2}' time.log)
+    times+=("$t")
+    [ "$r" -gt "$rss" ] && rss=$r
+  done
+  wall=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
+  peak=$rss
+}
+
+printf '%-14s %11s  %-10s %9s %9s %10s %12s\n' input letters tool median_s trf/quarn peak_MB bytes/letter
+for input in ecoli.fa examples.fa $(for mb in $sizes; do echo "planted$mb.fa"; done); do
+  n=$(letters "$input")
+  trfopts=(2 7 7 80 10 50 500 -h -ngs)
+  [ "$input" = examples.fa ] && trfopts+=(-l 10)
+  timed "trf.$input.out" trf "$input" "${trfopts[@]}"
+  trfwall=$wall
+  printf '%-14s %11d  %-10s %9.2f %9s %10.1f %12.1f\n' "$input" "$n" trf "$wall" - "$((peak / 1024))" \
+    "$(div "$((peak * 1024))" "$n")"
+  for res in $resolutions; do
+    resopt=(); [ "$res" = 0 ] || resopt=(-res "$res")  # resolution 0 is the default; -res takes 1 or more
+    timed "quarn$res.$input.out" "$quarn" -fasta -noprint "${resopt[@]}" "$input"
+    printf '%-14s %11d  %-10s %9.2f %9.2f %10.1f %12.1f\n' "$input" "$n" "quarn -res $res" "$wall" \
+      "$(div "$trfwall" "$wall")" "$((peak / 1024))" "$(div "$((peak * 1024))" "$n")"
+  done
+done
+
+for mb in $sizes; do
+  if [ "$mb" = 4 ]; then
+    echo
+    echo "planted repeats found in planted4.fa (same period, at least half covered):"
+    args=()
+    for res in $resolutions; do args+=("quarn-res$res=quarn$res.planted4.fa.out"); done
+    python3 "$root/bench/recall.py" planted4.tsv "${args[@]}" trf=trf.planted4.fa.out
+  fi
+done
+echo "outputs kept in $work"
