@@ -137,25 +137,6 @@ FACT_INLINE void PrefetchPrNodes(const FactorWalk &w, unsigned code) {
   __builtin_prefetch(&w.prTree[w.prSumpow4 + (code & (w.prPow4 - 1))], 1);
 }
 
-// A factor that goes on matching enters the secondary level kListAhead
-// positions after it has matched D + 1 - kListAhead letters, and then walks the
-// occurrence list of the leaf of the word ending there.  The first entries of
-// that list are fetched one per position before the walk starts.
-constexpr int kListAhead = 5;
-
-FACT_INLINE void PrefetchListEntry(const FactorWalk &w, int p) {
-  if (p <= 0) return;
-  __builtin_prefetch(&w.lvList[p]);
-  __builtin_prefetch(&w.seq[p + 1]);
-}
-
-// Head of the occurrence list of the leaf of the word ending at e.
-FACT_INLINE int LeafListHead(const FactorWalk &w, int e) {
-  unsigned code = 0;
-  for (int i = e - w.D; i <= e; ++i) code = code * 4 + w.seq[i] - 1;
-  return w.prTree[w.sumpow4[w.D + 1] + code];
-}
-
 // The pass: the first positions, every further one, and the final factor.
 // The walk state is copied into a local for the pass and back after it.
 template <int FT>
@@ -167,23 +148,12 @@ void RunPass(FactorWalk &state) {
   // Rolling code of the D + 1 letters ending kPrefetchAhead positions ahead.
   int ahead = w.curPstn + kPrefetchAhead;
   unsigned code = 0;
-  int listAhead = 0;  // entry of the list walked on entering, fetched ahead
   if (ahead <= w.n)
     for (int i = ahead - w.D; i < ahead; ++i) code = code * 4 + seq[i] - 1;
   for (; ahead <= w.n; ++ahead, ++w.curPstn) {
     code = (code * 4 + seq[ahead] - 1) & mask;
     PrefetchPrNodes(w, code);
     MakeSufTree<FT>(w);
-    if (w.curFacNod > 0) {
-      int d = w.curPstn - w.bounds[w.numFact - 1];
-      if (d == w.D + 1 - kListAhead)
-        listAhead = LeafListHead(w, w.curPstn + kListAhead);
-      else if (d > w.D + 1 - kListAhead && listAhead > 0)
-        listAhead = w.lvList[listAhead];
-      else
-        continue;
-      PrefetchListEntry(w, listAhead);
-    }
   }
   for (; w.curPstn <= w.n; ++w.curPstn) MakeSufTree<FT>(w);
   ComputeFinFactor<FT>(w);
