@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -235,6 +238,40 @@ TEST(Factorize, WindowNeedingSecondNodeArray) {
     EXPECT_GE(numSecArr, 1) << numSecNod << " nodes";
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Factorizes a window of 50 million letters in a process that has only
+// `spareMb` MiB of address space left, its messages sent to standard error.
+// The arrays come in the order: copies and bounds (some 21 MB each), the
+// primary tree (tiny at D = 1), the room for 5001 node arrays (1 GB) and
+// lvList (200 MB); no letter is read before they are all had.
+void FactorizeWithSpare(long spareMb) {
+  dup2(2, 1);
+  long pages = 0;
+  FILE *statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::exit(99);
+  std::fclose(statm);
+  rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (spareMb << 20);
+  rlimit rl{limit, limit};
+  setrlimit(RLIMIT_AS, &rl);
+  lenWrd = 50000000;
+  FACTYPE = 1;
+  PRIMEDEPTH = 1;
+  prDepth1 = 2;
+  FactorizeforGDR();
+}
+
+TEST(FactorizeDeathTest, EachAllocationFailureHasItsMessageAndStatus) {
+  EXPECT_EXIT(FactorizeWithSpare(10), ::testing::ExitedWithCode(29),
+              "^Not enough memory for factorization\n$");
+  EXPECT_EXIT(FactorizeWithSpare(30), ::testing::ExitedWithCode(30),
+              "^Not enough memory for factorization\n$");
+  EXPECT_EXIT(FactorizeWithSpare(100), ::testing::ExitedWithCode(11),
+              "^Can't allocate memory for first secondary array\n$");
+  EXPECT_EXIT(FactorizeWithSpare(1100), ::testing::ExitedWithCode(10),
+              "^Can't allocate memory for factorization\n$");
+}
+#endif
 
 TEST(Factorize, GuessDepth) {
   const struct {
