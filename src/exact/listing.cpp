@@ -14,9 +14,9 @@
 
 namespace {
 
-// Letters of neighbouring windows may be in another case than this window's,
-// so two letters match whatever their case.  A zero or an ambiguous base
-// outside the window matches no letter.
+// The letter after the window is still as read, possibly in another case
+// than the window's letters, so two letters match whatever their case.  A zero
+// or an ambiguous base outside the window matches no letter.
 bool SameBase(unsigned char a, unsigned char b) {
   return a != 0 && std::tolower(a) == std::tolower(b);
 }

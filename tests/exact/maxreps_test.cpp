@@ -87,10 +87,13 @@ TEST(WorkedExample, CaccaccaWithAllowsmall) {
   EXPECT_EQ(ListAt(sortedLists[2]), (std::vector<Found>{{1, 2, 4}}));
   EXPECT_EQ(ListAt(sortedLists[5]), (std::vector<Found>{{1, 5, 7}}));
 
-  Capture cap;
-  nrRep = 0;
-  Showquarn();
-  std::vector<Rep> listed = cap.Reps();
+  std::vector<Rep> listed;
+  {
+    Capture cap;
+    nrRep = 0;
+    Showquarn();
+    listed = cap.Reps();
+  }
   EXPECT_EQ(sortedLists, nullptr);
   std::vector<Rep> want = {{1, 8, 3, {}}, {3, 4, 1, {}}, {6, 7, 1, {}}};
   EXPECT_EQ(listed, want);
