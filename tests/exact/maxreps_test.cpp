@@ -217,3 +217,54 @@ TEST(WholeWindow, MillionLetterLowComplexityWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorkedExample, DiagnosticLinesAtTheHighestLevel) {
+  Bounds b;
+  b.allowsmall = 1;
+  SetBounds(b);
+  verbose = 3;
+  step = -1;
+  LastWindow = 1;
+  prevLetterCheck = nextLetterCheck = 0;
+  Capture cap;  // the listing itself goes to the report
+  Frame f("caccacca");
+  testing::internal::CaptureStdout();
+  maxreps(f.window(), 8);
+  std::string out = testing::internal::GetCapturedStdout();
+  verbose = 0;
+  const char *want =
+      "input : caccacca\n"
+      "length : 8\n"
+      "Maximal possible period of repeats is 4\n\n"
+      "Length of input window : 8\n"
+      "recoded seq: 21221221\n"
+      "s-factorization : 4 factors\n"
+      " s-fact: [1, 2]\n"
+      " s-factor : [prvFacLen=1, maxLftLen=1, maxLftRoot=2, curFacLen=1]\n"
+      "  Period=1 *2* :  LPt[1]=0, LSt[1]=0 \n"
+      " s-fact: [2, 3]\n"
+      " s-factor : [prvFacLen=1, maxLftLen=2, maxLftRoot=2, curFacLen=1]\n"
+      "  Period=1 *2* :  LPt[1]=0, LSt[1]=0 \n"
+      " s-fact: [3, 8]\n"
+      " s-factor : [prvFacLen=1, maxLftLen=3, maxLftRoot=4, curFacLen=5]\n"
+      "  Period=1 *2* :  LPt[1]=1, LSt[1]=0 \n"
+      ": *OK* \n"
+      "  Period=2 *2* :  LPt[2]=0, LSt[2]=1 \n"
+      "  Period=2 *1* :  LSu[2]=0, LPu[2]=1 \n"
+      "  Period=3 *2* :  LPt[3]=5, LSt[3]=0 \n"
+      ": *OK* \n"
+      "  Period=4 *1* :  LSu[4]=1, LPu[4]=0 \n"
+      " final repetitions : [prvFacLen=5, maxLftRoot=3, curFacLen=5]\n"
+      "  Period=1 *2* :  LSt[1]=0 \n"
+      "  Period=2 *2* :  LSt[2]=0 \n"
+      "repetitions of type 1 : OK.\n"
+      "sorting m-repets of type 1 : OK.\n"
+      "now repetitions of type 2 \n"
+      "finding repetitions of type 2 : OK.\n";
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(cap.Reps().size(), 3u);
+}
+
+}  // namespace
