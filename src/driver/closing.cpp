@@ -22,10 +22,8 @@ bool StreamFailed(FILE *stream) {
 
 void EndRun(int code, Closing closing) {
   if (xmloutput && output_file != nullptr && closing != Closing::None) {
-    if (closing == Closing::Window) {
-      std::fputs("</window>\n", output_file);
-      if (repetitionsOpen) std::fputs("</repetitions>\n", output_file);
-    }
+    if (closing == Closing::Window) std::fputs("</window>\n", output_file);
+    if (closing != Closing::Head && repetitionsOpen) std::fputs("</repetitions>\n", output_file);
     if (closing != Closing::Head) std::fputs("</results>\n", output_file);
     std::fprintf(output_file, "<errorcode>%d</errorcode>\n", code);
     std::fputs("</quarn>\n", output_file);

@@ -5,7 +5,7 @@
 enum class Closing {
   None,     // the report, if open, ends where it stands
   Head,     // the results element is not open yet
-  Results,  // results open, no window open
+  Results,  // results open, no window open (an open repetitions element is closed)
   Window,   // inside a window element
 };
 

@@ -60,3 +60,27 @@ RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir,
   rmdir(tmp.c_str());
   return r;
 }
+
+std::string Banner() {
+  return "\n"
+         " *****************************************************************************\n"
+         " *                              quarn 2.5                                    *\n"
+         " *                                                                           *\n"
+         " *                Finding tandem repeats in DNA sequences                    *\n"
+         " *                                                                           *\n"
+         " *                      https://quarn.invalid                                *\n"
+         " *****************************************************************************\n"
+         "\n";
+}
+
+RunResult RunQuarnOnFile(std::vector<std::string> args, const std::string &file, std::string *dir) {
+  std::string where = MakeTempDir();
+  if (dir != nullptr) *dir = where;
+  std::string path = where + "/seq.fa";
+  for (auto &a : args)
+    if (a == "@") {
+      a = path;
+      WriteFile(path, file);
+    }
+  return RunQuarn(args, where);
+}

@@ -22,3 +22,8 @@ void WriteFile(const std::string &path, const std::string &text);
 
 // The banner every run starts with.
 std::string Banner();
+
+// Runs quarn in a fresh directory `dir` (made when empty) after writing
+// `file` to dir/seq.fa; every argument "@" stands for the path of that file.
+RunResult RunQuarnOnFile(std::vector<std::string> args, const std::string &file,
+                         std::string *dir = nullptr);

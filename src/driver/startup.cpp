@@ -1,0 +1,338 @@
+#include "driver/startup.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "driver/closing.h"
+#include "driver/input.h"
+#include "driver/params.h"
+
+const char kProjectAddress[] = "https://quarn.invalid";
+
+namespace {
+
+const char *programName = "quarn";
+
+// One banner line: a blank, an asterisk, `text` from column `column`, and an
+// asterisk at column 77.
+void LogoLine(const char *text, int column) {
+  char line[79];
+  std::memset(line, ' ', 78);
+  line[1] = '*';
+  line[77] = '*';
+  std::memcpy(line + column, text, std::strlen(text));
+  line[78] = '\0';
+  std::puts(line);
+}
+
+void help() {
+  static const char *const kLines[] = {
+      "Usage:",
+      "       quarn [ <options> ] { <sequencefile> | -s <sequence> }",
+      "finds tandemly repeated fragments in a DNA sequence \n",
+      "The options are :",
+      " -s <string>  : specifies the sequence in command line",
+      " -fasta       : allows DNA sequences in FASTA format \n",
+      " -res n       : \"resolution\" (error level)",
+      " -from n      : starting position n",
+      " -to n        : end position n",
+      " -minsize n   : repeats whose size is at least n",
+      " -maxsize n   : repeats whose size is at most n",
+      " -minperiod n : repeats whose period is at least n",
+      " -maxperiod n : repeats whose period is at most n",
+      " -exp x       : repeats whose exponent is at least x",
+      " -allowsmall  : output small repeats that can occur randomly\n",
+      " -win n       : process by sliding windows of size 2*n overlaping by n",
+      " -xmloutput <file> : outputs to <file> in xml format",
+      " -noprint     : if specified, the repetition sequences will not be output ",
+      "\nExample:",
+      "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n",
+  };
+  for (const char *line : kLines) std::puts(line);
+}
+
+void wrongcall() {
+  std::fprintf(stderr, "Usage: %s [ options ] { sequencefile | -s sequence }\n", programName);
+  std::fprintf(stderr, "Try %s -help\n", programName);
+}
+
+[[noreturn]] void toofew() {
+  std::fputs("Too few arguments\n", stderr);
+  wrongcall();
+  EndRun(1, Closing::None);
+}
+
+// Integer option values are read the lenient way of atoi: leading blanks, a
+// sign, digits up to the first other character; no digits read as 0.
+int ReadIntValue(const char *option, const char *text) {
+  int value = static_cast<int>(std::strtol(text, nullptr, 10));
+  if (value < 1) {
+    std::fprintf(stderr, "Error: Argument %s (=%d) must be greater or equal to 1!\n", option, value);
+    EndRun(8, Closing::None);
+  }
+  return value;
+}
+
+FILE *CreateOutputFile(const char *path, int code, bool xml) {
+  FILE *file = std::fopen(path, "w");
+  if (file == nullptr) {
+    if (xml)
+      std::fputs("Error: cannot open xml output file\n", stderr);
+    else
+      std::fprintf(stderr, "Error: cannot open file %s\n", path);
+    EndRun(code, Closing::None);
+  }
+  return file;
+}
+
+// Applies the value option `option` with value `value`; false when `option`
+// takes no value or is unknown.
+bool ApplyValueOption(const char *option, const char *value) {
+  auto is = [option](const char *name) { return std::strcmp(option, name) == 0; };
+  if (is("-from")) {
+    from = ReadIntValue(option, value);
+  } else if (is("-to")) {
+    to = ReadIntValue(option, value);
+  } else if (is("-w") || is("-win") || is("-window")) {
+    step = ReadIntValue(option, value);
+  } else if (is("-err") || is("-res") || is("-resolution")) {
+    lim = ReadIntValue(option, value);
+  } else if (is("-minp") || is("-minperiod")) {
+    minperiod = ReadIntValue(option, value);
+  } else if (is("-maxp") || is("-maxperiod")) {
+    maxperiod = ReadIntValue(option, value);
+  } else if (is("-minsize")) {
+    minsize = ReadIntValue(option, value);
+  } else if (is("-maxsize")) {
+    maxsize = ReadIntValue(option, value);
+  } else if (is("-exp")) {
+    minexponent = static_cast<float>(std::atof(value));
+    if (minexponent <= 1.0) {
+      std::fprintf(stderr, "Error: Argument %s (=%f) must be greater than 1.0!\n", "-exp",
+                   static_cast<double>(minexponent));
+      EndRun(9, Closing::None);
+    }
+  } else if (is("-xmloutput")) {
+    if (output_file != nullptr) std::fclose(output_file);
+    output_file = nullptr;
+    xmloutput = 1;
+    output_file_name = value;
+    output_file = CreateOutputFile(value, 2, true);
+  } else if (is("-filter")) {
+    if (junkfile != nullptr) std::fclose(junkfile);
+    junkfile = nullptr;
+    showjunk = 1;
+    junkfile = CreateOutputFile(value, 22, false);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Applies a flag option; false when `option` is no flag.
+bool ApplyFlagOption(const char *option, bool &fastaGiven) {
+  auto is = [option](const char *name) { return std::strcmp(option, name) == 0; };
+  if (is("-v")) verbose = 1;
+  else if (is("-vv")) verbose = 2;
+  else if (is("-vvv")) verbose = 3;
+  else if (is("-fasta")) fastaGiven = true;
+  else if (is("-noprint")) noprint = 1;
+  else if (is("-allowsmall")) allowsmall = 1;
+  else return false;
+  return true;
+}
+
+void WriteXmlHead() {
+  std::time_t t = std::time(nullptr);
+  std::snprintf(now, sizeof now, "%s", std::ctime(&t));
+  std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n", output_file);
+  std::fputs("<quarn>\n", output_file);
+  std::fprintf(output_file, "<time>%s</time>\n", now);
+}
+
+void WriteXmlParameters(bool commandLine, const char *sequence) {
+  FILE *f = output_file;
+  std::fputs("<parameters>\n", f);
+  if (commandLine) {
+    std::fputs("\t<type-of-input>command line</type-of-input>\n", f);
+    std::fputs("\t<input-sequence>\n\t", f);
+    WriteXmlText(sequence);
+    std::fputs("\n\t</input-sequence>\n", f);
+  } else if (situation == 1) {
+    std::fputs("\t<type-of-input>file in fasta format</type-of-input>\n", f);
+  } else {
+    std::fputs("\t<type-of-input>file in plain format</type-of-input>\n", f);
+  }
+  std::fprintf(f, "\t<err>%d</err>\n", lim);
+  std::fprintf(f, "\t<from>%d</from>\n", from + 1);
+  std::fprintf(f, "\t<to>%d</to>\n", toWasSpecified ? to : -1);
+  std::fprintf(f, "\t<win>%d</win>\n", step);
+  std::fprintf(f, "\t<minsize>%d</minsize>\n", minsize);
+  std::fprintf(f, "\t<maxsize>%d</maxsize>\n", maxsizeWasSpecified ? maxsize : -1);
+  std::fprintf(f, "\t<minperiod>%d</minperiod>\n", minperiod);
+  std::fprintf(f, "\t<maxperiod>%d</maxperiod>\n", maxperiodWasSpecified ? maxperiod : -1);
+  std::fprintf(f, "\t<minexponent>%.2f</minexponent>\n", static_cast<double>(minexponent));
+  std::fputs("</parameters>\n", f);
+  std::fputs("<results>\n", f);
+}
+
+[[noreturn]] void CannotOpen(const char *path) {
+  std::fprintf(stderr, "Error: Cannot open file '%s'!\n", path);
+  EndRun(3, Closing::Head);
+}
+
+// Opens the sequence file and measures it. A directory opens but cannot be
+// read, and a file whose size is unknown cannot be measured: both count as
+// files that cannot be opened.
+FILE *OpenInput(const char *path) {
+  FILE *file = std::fopen(path, "r");
+  if (file == nullptr) CannotOpen(path);
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) CannotOpen(path);
+  inputLength = ClampLength(static_cast<std::int64_t>(info.st_size));
+  return file;
+}
+
+// The checks and derived values, in their fixed order.
+void CheckParameters(bool commandLine, bool fastaGiven) {
+  if (maxperiod == -1) {
+    maxperiod = inputLength / 2;
+  } else {
+    maxperiodWasSpecified = 1;
+    if (maxperiod > inputLength / 2) maxperiod = inputLength / 2;
+    if (maxperiod < minperiod) {
+      std::fputs("Error: Maximal period must be greater or equal to the minimal period! \n", stderr);
+      EndRun(4, Closing::Head);
+    }
+  }
+  if (maxsize == -1) {
+    maxsize = inputLength;
+  } else {
+    maxsizeWasSpecified = 1;
+    if (maxsize < minsize) {
+      std::fputs("Error: Maximal size must be greater than or equal to the minimal size! \n", stderr);
+      EndRun(5, Closing::Head);
+    }
+  }
+  if (from > inputLength) {
+    std::fprintf(stderr, "Error: FROM(=%d) is too big!\n", from);
+    EndRun(6, Closing::Head);
+  }
+  if (to == -1) {
+    to = inputLength;
+  } else {
+    toWasSpecified = 1;
+    if (to < from) {
+      std::fprintf(stderr, "Error: TO(=%d) must be greater or equal than FROM(=%d)\n", to, from);
+      EndRun(7, Closing::Head);
+    }
+    if (commandLine && to > inputLength) {
+      std::printf("Warning: TO(=%d) exceeds sequence length\n", to);
+      to = inputLength;
+    }
+  }
+  from = from - 1;
+  if (step > 5000000) step = 5000000;
+  if (verbose >= 1) std::printf("Resolution parameter is %d\n", lim);
+  if (lim >= 1 && lim >= inputLength / 2 - 1) {
+    std::fprintf(stderr,
+                 "Error: number of errors (=%d) is too big with respect to the sequence length\n",
+                 lim);
+    EndRun(71, Closing::Head);
+  }
+  if (minperiod < 1) minperiod = 1;
+  if (verbose >= 1) std::printf("Minimal possible period of repeats is %d\n", minperiod);
+  if (fastaGiven) {
+    if (commandLine) {
+      std::fputs("Error: Option -fasta is not possible.\nWrite sequence in a file.\n", stderr);
+      EndRun(11, Closing::Head);
+    }
+    situation = 1;
+  }
+}
+
+}  // namespace
+
+void logo() {
+  char stars[79];
+  stars[0] = ' ';
+  std::memset(stars + 1, '*', 77);
+  stars[78] = '\0';
+  std::printf("\n%s\n", stars);
+  LogoLine("quarn 2.5", 32);
+  LogoLine("", 0);
+  LogoLine("Finding tandem repeats in DNA sequences", 18);
+  LogoLine("", 0);
+  LogoLine(kProjectAddress, 24);
+  std::printf("%s\n\n", stars);
+}
+
+int ClampLength(std::int64_t size) {
+  if (size > INT_MAX) return INT_MAX;
+  if (size < 0) return 0;
+  return static_cast<int>(size);
+}
+
+void RunProgram(int argc, char **argv) {
+  programName = argv[0];
+  init_limits();
+  logo();
+  if (argc < 2) toofew();
+  if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-help") == 0) {
+    help();
+    EndRun(1, Closing::None);
+  }
+
+  bool commandLine = false;
+  bool fastaGiven = false;
+  int i = 1;
+  while (i < argc - 1 && !commandLine) {
+    const char *option = argv[i];
+    if (std::strcmp(option, "-s") == 0) {
+      commandLine = true;
+      i += 1;
+    } else if (ApplyFlagOption(option, fastaGiven)) {
+      i += 1;
+    } else if (ApplyValueOption(option, argv[i + 1])) {
+      i += 2;
+    } else {
+      std::fprintf(stderr, "Error: unrecognized option : %s.\n", option);
+      wrongcall();
+      EndRun(1, Closing::None);
+    }
+  }
+  if (i >= argc) toofew();
+  const char *input = argv[i];
+
+  if (xmloutput) WriteXmlHead();
+  FILE *file = nullptr;
+  if (commandLine)
+    inputLength = ClampLength(static_cast<std::int64_t>(std::strlen(input)));
+  else
+    file = OpenInput(input);
+  CheckParameters(commandLine, fastaGiven);
+  if (xmloutput) WriteXmlParameters(commandLine, input);
+
+  if (commandLine) {
+    ProcessSeqFromCommandLine(input);
+  } else {
+    SetInputFile(input);
+    if (situation == 0) {
+      ProcessSeqFromFile(file);
+    } else {
+      int c = RetrieveByte(file);
+      if (c != '>') {
+        std::fputs("Error: fasta file must start with '>'\n", stderr);
+        EndRun(15, Closing::Results);
+      }
+      ProcessFastaRecords(file);
+    }
+    std::fclose(file);
+  }
+  EndRun(0, Closing::Results);
+}
