@@ -63,7 +63,7 @@ Listing ListWindows(const std::string &word, int s, const Bounds &b) {
     if (w.len >= 2 * minperiod) maxreps(win, w.len);
     out.warning.push_back(tooBigReps);
     win[w.len] = static_cast<char>(nextLetterCheck);
-    prevLetterCheck = static_cast<unsigned char>(win[s - 1]);
+    if (!w.last) prevLetterCheck = static_cast<unsigned char>(win[s - 1]);
   }
   out.reps = cap.Reps();
   step = -1;
