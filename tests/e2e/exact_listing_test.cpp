@@ -47,4 +47,21 @@ TEST(ExactListing, WholeRunsMatchHandDerivedOutput) {
   }
 }
 
+// With a resolution of 1 or more, a window of one repeated letter (one or two
+// factors) ends the run before anything of it is listed.
+TEST(ExactListing, TwoFactorsEndAnApproximateRun) {
+  std::string dir;
+  RunResult r = RunQuarnOnFile({"-res", "1", "-xmloutput", "out.xml", "-s", std::string(40, 'a')}, "", &dir);
+  EXPECT_EQ(r.status, 71);
+  EXPECT_EQ(r.out, Banner() +
+                       "Error: number of errors is too big for this sequence\n"
+                       "       (or the sequence has too regular structure)\n"
+                       "       Run with a smaller number of errors\n"
+                       "results in xml format are written in file out.xml\n");
+  std::string xml = ReadFile(dir + "/out.xml");
+  EXPECT_NE(xml.find("<windowend>40</windowend>\n</window>\n</results>\n<errorcode>71</errorcode>\n</quarn>\n"),
+            std::string::npos)
+      << xml;
+}
+
 }  // namespace

@@ -190,18 +190,6 @@ TEST(HandOff, SavequarnKeepsTheRunsByPeriod) {
   }
 }
 
-TEST(HandOff, OneOrTwoFactorsEndTheRunWithCode71) {
-  Bounds b;
-  SetBounds(b);
-  lim = 1;
-  step = -1;
-  LastWindow = 1;
-  Frame f("aaaaaaaaaaaa");
-  EXPECT_EXIT(maxreps(f.window(), 12), testing::ExitedWithCode(71),
-              "");
-  lim = 0;
-}
-
 // Long low-complexity windows list their one repetition.
 TEST(WholeWindow, MillionLetterLowComplexityWindows) {
   const int n = 1000000;
