@@ -53,7 +53,7 @@ measure() {
   for ((i = 0; i < RUNS; i++)); do
     rm -rf "$dir" && mkdir -p "$dir"
     (cd "$dir" && /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1) || true
-    read -r t m <"$work/time"
+    read -r t m < <(tail -n 1 "$work/time")  # after a "Command exited with" line, if any
     times+=("$t")
     ((m > peak)) && peak=$m
   done

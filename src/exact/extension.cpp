@@ -44,6 +44,28 @@ void ZValues(const char *base, int len, int dir, int count, int *z) {
   }
 }
 
+// With the word P(i) = base[i * dir], i < bound, and the text
+// T(j) = base[(j - K) * dir] that starts K = count - 1 letters before it,
+// entry k is the longest common prefix of P and T from K - k.  Given the
+// Z-values zp of P (entries 1..bound - 1), the scan over T is linear, as in
+// Z-based matching.
+int *ExtendAgainst(const char *base, int bound, int dir, int count, const int *zp) {
+  int *ext = NewExtArray(count);
+  const int K = count - 1;
+  int l = 0, r = 0;  // T(l..r-1) equals P(0..r-l-1)
+  for (int j = 0; j < K && bound > 0; ++j) {
+    int m = 0;
+    if (j < r) m = r - j < zp[j - l] ? r - j : zp[j - l];
+    while (m < bound && base[m * dir] == base[(j + m - K) * dir]) ++m;
+    ext[K - j] = m;
+    if (j + m > r) {
+      l = j;
+      r = j + m;
+    }
+  }
+  return ext;
+}
+
 void ReportRecording(const char *outcome) {
   if (verbose >= 3) std::printf("%s\n", outcome);
 }
@@ -55,10 +77,12 @@ void SearchBoundary(int b, int e) {
   if (verbose >= 1)
     std::printf(" s-factor : [prvFacLen=%d, maxLftLen=%d, maxLftRoot=%d, curFacLen=%d]\n", prvFacLen,
                 maxLftLen, maxLftRoot, curFacLen);
+  // LPu holds the Z-values of u and serves for LPt; LSt, taken over the whole
+  // of t, holds those of t and serves for LSu.
   int *LPu = computeLIx(x + b, curFacLen, +1, curFacLen);
-  int *LSt = computeLIx(x + b - 1, maxLftLen, -1, maxLftRoot);
-  int *LPt = computeLOx(x + b, curFacLen, +1, maxLftRoot);
-  int *LSu = computeLOx(x + b - 1, maxLftLen, -1, curFacLen);
+  int *LSt = computeLIx(x + b - 1, maxLftLen, -1, maxLftRoot > maxLftLen ? maxLftRoot : maxLftLen);
+  int *LPt = ExtendAgainst(x + b, curFacLen, +1, maxLftRoot, LPu);
+  int *LSu = ExtendAgainst(x + b - 1, maxLftLen, -1, curFacLen, LSt);
   // The letter after u breaks period p.
   auto breaksAfter = [&](int p) { return x[e - p] != x[e]; };
   int top = curFacLen > maxLftRoot ? curFacLen : maxLftRoot;
@@ -98,27 +122,9 @@ int *computeLIx(const char *base, int len, int dir, int count) {
   return z;
 }
 
-// With the word P(i) = base[i * dir], i < bound, and the text
-// T(j) = base[(j - K) * dir] that starts K = count - 1 letters before it,
-// entry k is the longest common prefix of P and T from K - k.  The Z-values of
-// P make the scan over T linear, as in Z-based matching.
 int *computeLOx(const char *base, int bound, int dir, int count) {
-  int *ext = NewExtArray(count);
-  if (bound <= 0 || count <= 1) return ext;
-  int *zp = NewExtArray(bound);
-  ZValues(base, bound, dir, bound, zp);
-  const int K = count - 1;
-  int l = 0, r = 0;  // T(l..r-1) equals P(0..r-l-1)
-  for (int j = 0; j < K; ++j) {
-    int m = 0;
-    if (j < r) m = r - j < zp[j - l] ? r - j : zp[j - l];
-    while (m < bound && base[m * dir] == base[(j + m - K) * dir]) ++m;
-    ext[K - j] = m;
-    if (j + m > r) {
-      l = j;
-      r = j + m;
-    }
-  }
+  int *zp = computeLIx(base, bound, dir, bound);
+  int *ext = ExtendAgainst(base, bound, dir, count, zp);
   std::free(zp);
   return ext;
 }
