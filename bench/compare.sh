@@ -1,87 +1,83 @@
 #!/usr/bin/env bash
-# Wall time and peak memory of quarn (resolution 0) and of trf on the same
-# inputs, in one run: the E. coli genome, trf's example sequences and random
-# sequences of 1, 4 and 16 Mb with planted repeats.  Each tool runs RUNS times
-# per input; the median wall time is reported.
+# Compares quarn with the peer tandem-repeat finder `trf` on the same inputs,
+# in one run: median wall time over RUNS runs (default 3), the ratio of the
+# medians, and each tool's peak memory. Also the share of planted repeats that
+# each tool finds on the planted 4 Mb set.
 #
-#   bench/compare.sh            (QUARN=path/to/quarn DATA=dir RUNS=n to override)
+# usage: bench/compare.sh [RESOLUTIONS]     e.g. bench/compare.sh "0 3"  (default "0 3")
+# env:   RUNS=3  SIZES="1 4 16"  WORK=/tmp/dir (kept; default a fresh temporary directory)
 set -euo pipefail
-
 root=$(cd "$(dirname "$0")/.." && pwd)
-QUARN=${QUARN:-$root/build/quarn}
-DATA=${DATA:-$root/../shared/data}
-RUNS=${RUNS:-3}
-TRF_ARGS=(2 7 7 80 10 50 500 -h -ngs)
+resolutions=${1:-"0 3"}
+runs=${RUNS:-3}
+sizes=${SIZES:-"1 4 16"}
+data="$root/../shared/data"
 
-[ -x "$QUARN" ] || { echo "no quarn binary at $QUARN (build first)" >&2; exit 1; }
-if ! command -v trf >/dev/null 2>&1; then
-  apt-get install -y trf >/dev/null 2>&1 || true
+need=()
+command -v trf >/dev/null 2>&1 || need+=(trf)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
 fi
-have_trf=0
-command -v trf >/dev/null 2>&1 && have_trf=1
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build" -j2 --target quarn >/dev/null
+quarn="$root/build/quarn"
 
-# Random sequence with planted exact repeats (units of 1 to 200 letters, 2 to
-# 10 copies, one every 500 to 3000 letters), fixed seed, 60 letters a line.
-planted() {
-  python3 - "$1" "$2" <<'EOF'
-import random, sys
-n, path = int(sys.argv[1]), sys.argv[2]
-rng = random.Random(20261223)
-parts, size = [], 0
-while size < n:
-    gap = ''.join(rng.choices('ACGT', k=rng.randint(500, 3000)))
-    unit = ''.join(rng.choices('ACGT', k=rng.randint(1, 200)))
-    rep = unit * rng.randint(2, 10)
-    parts += [gap, rep]
-    size += len(gap) + len(rep)
-seq = ''.join(parts)[:n]
-with open(path, 'w') as f:
-    f.write('>planted %d\n' % n)
-    for i in range(0, n, 60):
-        f.write(seq[i:i + 60] + '\n')
-EOF
-}
+work=${WORK:-$(mktemp -d)}
+mkdir -p "$work"
+cd "$work"
+[ -s ecoli.fa ] || zcat "$data/ecoli-k12-mg1655.fa.gz" > ecoli.fa
+[ -s examples.fa ] || zcat "$data/trf-test-seqs.fa.gz" > examples.fa
+for mb in $sizes; do
+  [ -s "planted$mb.fa" ] || python3 "$root/bench/plant.py" "$mb" 7 "planted$mb.fa" "planted$mb.tsv"
+done
 
+div() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > 0 ? a / b : 0) }'; }
 letters() { grep -v '^>' "$1" | tr -d '\n' | wc -c; }
 
-# Runs a command RUNS times in a scratch directory; prints "median_seconds peak_kb".
-measure() {
-  local dir="$work/run" times=() peak=0 t m
-  for ((i = 0; i < RUNS; i++)); do
-    rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1) || true
-    read -r t m < <(tail -n 1 "$work/time")  # after a "Command exited with" line, if any
+# timed NAME OUT CMD...: runs CMD RUNS times with its output in OUT; sets
+# `wall` (median seconds) and `peak` (largest resident set, kB).
+timed() {
+  local out=$1; shift
+  local times=() rss=0
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -v -o time.log "$@" > "$out" 2> err.log || true
+    local t r
+    t=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' time.log)
+    r=$(awk -F': ' '/Maximum resident set size/ {print $2}' time.log)
     times+=("$t")
-    ((m > peak)) && peak=$m
+    [ "$r" -gt "$rss" ] && rss=$r
   done
-  printf '%s\n' "${times[@]}" | sort -g | awk -v p="$peak" '{a[NR]=$1} END {print a[int((NR+1)/2)], p}'
+  wall=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
+  peak=$rss
 }
 
-zcat "$DATA/ecoli-k12-mg1655.fa.gz" >"$work/ecoli.fa"
-zcat "$DATA/trf-test-seqs.fa.gz" >"$work/trfseqs.fa"
-for mb in 1 4 16; do planted $((mb * 1000000)) "$work/planted$mb.fa"; done
-
-printf '%-12s %10s | %9s %9s %8s | %9s %9s | %8s\n' input letters quarn_s quarn_MB B/letter trf_s trf_MB trf/quarn
-declare -A qtime
-for name in ecoli trfseqs planted1 planted4 planted16; do
-  f="$work/$name.fa"
-  n=$(letters "$f")
-  read -r qt qm < <(measure "$QUARN" -fasta "$f")
-  qtime[$name]=$qt
-  tt=- tm=- ratio=-
-  if ((have_trf)); then
-    extra=()
-    [ "$name" = trfseqs ] && extra=(-l 10)
-    read -r tt tk < <(measure trf "$f" "${TRF_ARGS[@]}" "${extra[@]}")
-    tm=$(awk -v k="$tk" 'BEGIN {printf "%.0f", k / 1024}')
-    ratio=$(awk -v a="$tt" -v b="$qt" 'BEGIN {printf "%.1f", (b > 0 ? a / b : 0)}')
-  fi
-  printf '%-12s %10d | %9s %9.0f %8.1f | %9s %9s | %8s\n' "$name" "$n" "$qt" "$(awk -v k="$qm" 'BEGIN {print k / 1024}')" \
-    "$(awk -v k="$qm" -v n="$n" 'BEGIN {print k * 1024 / n}')" "$tt" "$tm" "$ratio"
+printf '%-14s %11s  %-10s %9s %9s %10s %12s\n' input letters tool median_s trf/quarn peak_MB bytes/letter
+for input in ecoli.fa examples.fa $(for mb in $sizes; do echo "planted$mb.fa"; done); do
+  n=$(letters "$input")
+  trfopts=(2 7 7 80 10 50 500 -h -ngs)
+  [ "$input" = examples.fa ] && trfopts+=(-l 10)
+  timed "trf.$input.out" trf "$input" "${trfopts[@]}"
+  trfwall=$wall
+  printf '%-14s %11d  %-10s %9.2f %9s %10.1f %12.1f\n' "$input" "$n" trf "$wall" - "$((peak / 1024))" \
+    "$(div "$((peak * 1024))" "$n")"
+  for res in $resolutions; do
+    resopt=(); [ "$res" = 0 ] || resopt=(-res "$res")  # resolution 0 is the default; -res takes 1 or more
+    timed "quarn$res.$input.out" "$quarn" -fasta -noprint "${resopt[@]}" "$input"
+    printf '%-14s %11d  %-10s %9.2f %9.2f %10.1f %12.1f\n' "$input" "$n" "quarn -res $res" "$wall" \
+      "$(div "$trfwall" "$wall")" "$((peak / 1024))" "$(div "$((peak * 1024))" "$n")"
+  done
 done
-awk -v a="${qtime[planted16]}" -v b="${qtime[planted4]}" \
-  'BEGIN {printf "quarn growth 16 Mb / 4 Mb: %.2f\n", (b > 0 ? a / b : 0)}'
-((have_trf)) || echo "trf is not installed: its columns are empty"
+
+for mb in $sizes; do
+  if [ "$mb" = 4 ]; then
+    echo
+    echo "planted repeats found in planted4.fa (same period, at least half covered):"
+    args=()
+    for res in $resolutions; do args+=("quarn-res$res=quarn$res.planted4.fa.out"); done
+    python3 "$root/bench/recall.py" planted4.tsv "${args[@]}" trf=trf.planted4.fa.out
+  fi
+done
+echo "outputs kept in $work"

@@ -1,17 +1,89 @@
 #include "approximate/mismatch.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "approximate/global_factors.h"
+#include "approximate/mainstage.h"
+#include "common/repnode.h"
+#include "driver/params.h"
+#include "driver/window.h"
 #include "exact/maxreps.h"
+#include "factorization/factorize.h"
 
 int maxNumErr = 0;
 int minPer = 0;
 int maxNumErr2 = 0;
 char *seq_working_copy = nullptr;
 
-// The error levels come with the approximate search; for now the window goes
-// through the exact search's set-up and recoding only.
-void mismatchProgram(char *window, int length) {
-  maxreps(window, length);
-  seq_working_copy = window - 1;
+namespace {
+
+// Releases every record of the level's lists by end position and the lists.
+void ReleasePresortLists() {
+  if (presortLists == nullptr) return;
+  for (int e = 0; e <= lenWrd + 1; ++e) FreeRepList(presortLists[e]);
+  std::free(presortLists);
+  presortLists = nullptr;
 }
 
-int FixNumErrProgram() { return 0; }
+// The scratch of the block scan, which outlives it only until the level ends.
+void ReleaseBlockScratch() {
+  std::free(subRepEnd);
+  subRepEnd = subRepBgn = nullptr;
+  std::free(radFact);
+  radFact = nullptr;
+}
+
+}  // namespace
+
+void mismatchProgram(char *window, int n) {
+  maxreps(window, n);
+  seq_working_copy = window - 1;
+  maxPer = (LastWindow ? n : step) / 2;
+  if (verbose >= 1) std::printf("Maximal possible period of repeats is %d\n\n", maxPer);
+
+  guessDepth(n);
+  FACTYPE = 0;
+  std::free(FactorizeforGDR());
+  std::free(seq_factor_copy);
+  seq_factor_copy = nullptr;
+
+  for (maxNumErr = 1; maxNumErr <= lim; ++maxNumErr)
+    if (!FixNumErrProgram()) break;
+
+  std::free(copyEnds);
+  copyEnds = nullptr;
+  std::free(factorEnds);
+  factorEnds = nullptr;
+
+  // The kept repetitions are ordered by start position and listed here
+  // (Per2InitLists, then showByInit) once the final listing is merged.
+}
+
+int FixNumErrProgram() {
+  const int k = maxNumErr;
+  minPer = minperiod;
+  if (2 * k > minPer) minPer = 2 * k;
+  if (k + 1 > minPer) minPer = k + 1;
+  dblMinPer = 2 * minPer;
+  maxNumErr2 = k + 2;
+  if (lenWrd < dblMinPer || numFact < k + 2) {
+    std::printf("Warning: resolution is too big for this sequence\n");
+    return 0;
+  }
+
+  ComputeGlobalFactors();
+  mainstage();
+
+  // ---- Later stages of the level go here, in this order ----
+  //   EmergSortFirstTypeRepeats();     presortLists become sortedLists
+  //   FindSecondTypeRepeats();         repetitions inside s-factors
+  //   perLists = actPerBnd heads; SortAllRepeats() or EmergSortAllRepeats()
+  //   LastWindow ? FindAllRuns() : FindAllStepRuns();
+  //   CheckQuarnPeriod(); CheckRepeatScore(); AddNewReps();
+  // Until they are wired in, the level releases what its block scan recorded.
+  ReleasePresortLists();
+
+  ReleaseBlockScratch();
+  return 1;
+}

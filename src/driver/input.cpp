@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "approximate/mismatch.h"
+#include "approximate/runs.h"
 #include "driver/closing.h"
 #include "driver/params.h"
 #include "driver/window.h"
@@ -38,6 +39,9 @@ void ProcessWindow(char *window, int length, int last) {
     SearchWindow(window, length);
     printNbOfReps();
   }
+  // Periods carried to the next window belong to this sequence only, also
+  // when the last window was too short or stopped before its run assembly.
+  if (last) ReleaseTransReps();
   if (xmloutput) std::fputs("</window>\n", output_file);
 }
 

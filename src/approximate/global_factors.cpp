@@ -1,0 +1,48 @@
+#include "approximate/global_factors.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "approximate/mismatch.h"
+#include "driver/closing.h"
+#include "driver/params.h"
+#include "factorization/factorize.h"
+
+namespace {
+
+[[noreturn]] void NoMemoryForBlocks() {
+  std::printf("Not enough memory for saving the repetitions\n");
+  EndRun(100, Closing::None);
+}
+
+}  // namespace
+
+void ComputeGlobalFactors() {
+  const int m = maxNumErr2;
+  actPerBnd = 0;
+  blockSize = 2;
+  while (2 * blockSize <= maxNumErr + 1) blockSize *= 2;
+  if (verbose >= 1) std::printf("Global factor has %d Lempel-Ziv factors\n", blockSize);
+  numFullBlock = (numFact - 1) / blockSize;
+  numGlobFact = numFullBlock + 1;
+  if (verbose >= 1) std::printf("Input sequence has %d global factors\n\n", numGlobFact);
+  finBlockSize = numFact - numFullBlock * blockSize;
+  maxSumFact = static_cast<int *>(std::calloc(static_cast<size_t>(numGlobFact) + 1, sizeof(int)));
+  if (maxSumFact == nullptr) NoMemoryForBlocks();
+
+  // Every stretch of m consecutive s-factors, and the global factors whose
+  // last s-factor it contains.
+  for (int j = blockSize > m ? blockSize : m; j <= numFact; ++j) {
+    const int d = factorEnds[j] - factorEnds[j - m];
+    if (d > actPerBnd) actPerBnd = d;
+    for (int g = j / blockSize; g * blockSize > j - m; --g)
+      if (d > maxSumFact[g]) maxSumFact[g] = d;
+  }
+}
+
+void ComputeRadFact() {
+  radFact = static_cast<int *>(std::calloc(static_cast<size_t>(blockSize), sizeof(int)));
+  if (radFact == nullptr) NoMemoryForBlocks();
+  for (int a = 1; a <= blockSize / 2; a *= 2)
+    for (int i = a; i < blockSize; i += 2 * a) radFact[i] = a;
+}

@@ -1,0 +1,21 @@
+// Head searches without a left bound: the window start, the boundaries
+// between distant global factors, and the window end.
+#pragma once
+
+// Records the repetition (initPstn, endPstn) of period Period at the front of
+// presortLists[endPstn].
+void NewFirstTypeRepeat(int initPstn, int endPstn);
+
+void FindStartGlobalHeadGDR();
+void FindStartHeadGDR();
+void FindGlobalHeadGDR0();
+void FreeFindAllGlobalHeadGDR();
+void FindAllGlobalHeadGDR();
+void FindOnlyLeftGlobalHeadGDR();
+void EasyFindAllGlobalHeadGDR();
+void HardFindAllGlobalHeadGDR();
+void FastFreeFindAllGlobalHeadGDR();
+void FastFindAllGlobalHeadGDR();
+void FindFinalGlobalHeadGDR();
+void FindFinalHeadGDR0();
+void FindFinalHeadGDR1();

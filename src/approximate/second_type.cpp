@@ -1,0 +1,91 @@
+#include "approximate/second_type.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "approximate/global_factors.h"
+#include "approximate/mismatch.h"
+#include "common/repnode.h"
+#include "driver/closing.h"
+#include "driver/window.h"
+#include "exact/maxreps.h"
+#include "exact/sorting.h"
+#include "factorization/factorize.h"
+
+void FindSecondTypeRepeats() {
+  minGapLen = dblMinPer + 2;
+  nextHeadPstn = 1;
+  for (curFact = 2; curFact <= numFact; ++curFact) {
+    prevHeadPstn = nextHeadPstn;
+    nextHeadPstn = factorEnds[curFact];
+    if (nextHeadPstn - prevHeadPstn > minGapLen) CopyFactorRepeats();
+  }
+}
+
+void CopyFactorRepeats() {
+  int a = copyEnds[curFact];
+  int shift = nextHeadPstn - a;
+  for (startRep = prevHeadPstn + 1; startRep <= nextHeadPstn - minGapLen; ++startRep) {
+    RepNode *source = sortedLists[startRep - shift];
+    if (source == nullptr) continue;
+    RepNode *kept = sortedLists[startRep];
+    nextRepPtr = &sortedLists[startRep];
+    // The source list is in increasing endPstn: stop at the first repetition
+    // whose right mismatch is not inside the earlier occurrence.
+    for (; source != nullptr && source->endPstn < a; source = source->next)
+      NewSecondTypeRepeat(source->period, source->endPstn + shift);
+    *nextRepPtr = kept;
+  }
+}
+
+void NewSecondTypeRepeat(int period, int endPstn) {
+  RepNode *node = NewRepNode(period, startRep, endPstn);
+  if (node == nullptr) {
+    std::printf("The output is too big.\nNarrow the period bounds.\n");
+    EndRun(15, Closing::None);
+  }
+  *nextRepPtr = node;
+  nextRepPtr = &node->next;
+}
+
+void SortAllRepeats() {
+  if (maxPer + 1 < actPerBnd) actPerBnd = maxPer + 1;
+  for (int s = maxIntPtr; s >= 0; --s) {
+    RepNode *node = sortedLists[s];
+    while (node != nullptr) {
+      RepNode *next = node->next;
+      node->next = perLists[node->period];
+      perLists[node->period] = node;
+      node = next;
+    }
+  }
+  std::free(sortedLists);
+  sortedLists = presortLists = nullptr;
+}
+
+void EmergSortAllRepeats() {
+  int a = actPerBnd < maxPer + 1 ? actPerBnd : maxPer + 1;
+  actPerBnd = a;
+  // The list of period p lives at index n + 1 - p.  A repetition starting at
+  // s with period p ends above s + 2p, so its slot lies above s and has
+  // already been emptied by the downward scan.
+  RepNode **slot = sortedLists + lenWrd + 1;
+  for (int s = maxIntPtr; s >= 0; --s) {
+    RepNode *node = sortedLists[s];
+    if (node == nullptr) continue;
+    sortedLists[s] = nullptr;
+    while (node != nullptr) {
+      RepNode *next = node->next;
+      node->next = *(slot - node->period);
+      *(slot - node->period) = node;
+      node = next;
+    }
+  }
+  for (int p = minPer; p < a; ++p) {
+    sortedLists[p] = *(slot - p);
+    *(slot - p) = nullptr;
+  }
+  RepNode **shrunk = static_cast<RepNode **>(std::realloc(sortedLists, sizeof(RepNode *) * static_cast<size_t>(a < 1 ? 1 : a)));
+  perLists = shrunk != nullptr ? shrunk : sortedLists;
+  sortedLists = presortLists = nullptr;
+}

@@ -1,0 +1,105 @@
+// The three dispatchers and the first-stage members of the local head search.
+#include "approximate/mainstage.h"
+#include "headsearch/headsearch.h"
+#include "headsearch/scans.h"
+
+int sufBgn = 0;
+int lastSufBgn = 0;
+int prfEnd = 0;
+int lastPrfEnd = 0;
+int *subPrfEnd = nullptr;
+int *subSufBgn = nullptr;
+int maxPrfEnd = 0;
+int minSufBgn = 0;
+int numPrfErr = 0;
+int numSufErr = 0;
+
+namespace {
+
+// The four full first-stage members, once the split point c and maxPrfEnd
+// are set.  A free right side selects the Free continuations
+// and lets the known pair of the QuiteEasy search reach maxPrfEnd itself.
+// Split 0 of FreeFindAllHeadGDR always passes the length test.
+void FullFirstStage(int c, bool rightFree) {
+  if (!StartSplitPoint(c)) return;
+  if (sufBgn <= minRepBnd) {
+    if (rightFree && prfEnd <= maxPrfEnd) QuiteEasyFreeFindAllHeadGDR();
+    if (!rightFree && prfEnd < maxPrfEnd) QuiteEasyFindAllHeadGDR();
+    return;
+  }
+  if (!RightErrorLoop()) return EasyFindAllHeadGDR();
+  if (prfEnd < maxPrfEnd) return HardFindAllHeadGDR();
+  RecordIfLong(sufBgn, prfEnd);
+  if (rightFree)
+    FastFreeFindAllHeadGDR();
+  else
+    FastFindAllHeadGDR();
+}
+
+}  // namespace
+
+void FindHeadGDR1() {
+  RunStage(FreeFindAllHeadGDR, hlfPrvDist);
+  if (hlfNxtDist <= prevDist) {
+    RunStage(RightFreeFindAllHeadGDR, hlfNxtDist);
+    RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3);
+  } else {
+    RunStage(RightFreeFindAllHeadGDR, prevDist);
+    RunStage(FindOnlyRightHeadGDR, hlfNxtDist);
+  }
+  RunStage(BriefFindAllHeadGDR, curMaxPer);
+}
+
+void FindHeadGDR2() {
+  RunStage(FreeFindAllHeadGDR, hlfNxtDist);
+  if (hlfPrvDist <= nextDist) {
+    RunStage(LeftFreeFindAllHeadGDR, hlfPrvDist);
+    RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3);
+  } else {
+    RunStage(LeftFreeFindAllHeadGDR, nextDist);
+    RunStage(FindOnlyLeftHeadGDR, hlfPrvDist);
+  }
+  RunStage(BriefFindAllHeadGDR, curMaxPer);
+}
+
+void FindHeadGDR3() {
+  RunStage(FreeFindAllHeadGDR, hlfPrvDist);
+  RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3);
+  RunStage(BriefFindAllHeadGDR, curMaxPer);
+}
+
+// Both sides bounded: the split point lies p above minRepBnd + 1, and the
+// second split point of the Hard continuation p above it.
+void FindAllHeadGDR() {
+  const int p = Period;
+  const int c = minRepBnd + 1 + p;
+  maxPrfEnd = maxRepBnd - 1 - p;
+  actHeadPstn = c + p;
+  FullFirstStage(c, false);
+}
+
+// Left side free: the split point is just before the head.
+void LeftFreeFindAllHeadGDR() {
+  maxPrfEnd = maxRepBnd - 1 - Period;
+  FullFirstStage(curHeadPstn - Period - 1, false);
+}
+
+// Right side free: the windows of the continuation reach the head.
+void RightFreeFindAllHeadGDR() {
+  maxPrfEnd = curHeadPstn + Period;
+  FullFirstStage(minRepBnd + 1 + Period, true);
+}
+
+void FreeFindAllHeadGDR() {
+  maxPrfEnd = curHeadPstn + Period;
+  FullFirstStage(curHeadPstn - Period - 1, true);
+}
+
+// The largest periods: only the splits of the bounded split point.
+void BriefFindAllHeadGDR() {
+  if (!StartSplitPoint(minRepBnd + 1 + Period)) return;
+  if (sufBgn <= minRepBnd) return;
+  if (!RightErrorLoop()) return EasyFindAllHeadGDR();
+  RecordIfLong(sufBgn, prfEnd);
+  WalkSplits(1, LeftBound::Area);
+}

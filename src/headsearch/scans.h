@@ -1,0 +1,58 @@
+// Scans, steps, split walks and the sliding window that the head searches
+// share.  All of them work on seq_working_copy with p = Period and
+// k = maxNumErr, and stop on the zero bytes around the window.
+#pragma once
+
+// What ends a walk to the left.
+enum class LeftBound {
+  None,   // nothing but the window start
+  Area,   // a left mismatch pair at or below minRepBnd
+  Known,  // the known mismatch pair (lastSufBgn == minSufBgn), after its split
+};
+
+// Left scan from pair x0: sufBgn ends on the highest mismatch pair at or
+// below x0, *e on sufBgn + p.
+void LeftScanWith(int *e, int x0);
+// Left step to the next mismatch pair below sufBgn; false, without a step,
+// once sufBgn has reached pair 0 (the window start is the left bound).
+bool LeftStepWith(int *e);
+// The same with lastSufBgn as the partner of sufBgn.
+void LeftScan(int x0);
+bool LeftStep();
+// Right scan from pair x0: prfEnd ends on the right element r of the lowest
+// mismatch pair at or above x0, *e on r - p.
+void RightScan(int *e, int x0);
+void RightStep(int *e);
+// `count` right steps with prfEnd and lastPrfEnd; false as soon as one
+// reaches maxRepBnd.
+bool RightSteps(int count);
+
+// Split point c: cursor at entry 0, right scan from pair c + 1 (r_0), left
+// scan from pair c (l_0).  False when r_0 reaches maxRepBnd.
+bool StartSplitPoint(int c);
+// Collects r_1..r_k in the entries after the cursor.  False when right step j
+// reaches maxRepBnd; numPrfErr is then k - j + 1.
+bool RightErrorLoop();
+// Records (L, R) when it is at least two periods long.
+void RecordIfLong(int L, int R);
+// Split walk of a split point whose r_0..r_k are in entries 0..k (cursor at
+// entry k - first + 1): left steps 1..first-1 without records, then the
+// splits first..k, each recorded when long enough.
+void WalkSplits(int first, LeftBound bound);
+// Sliding window over the right side: windows (r_m - p, r_(k+1+m)) while
+// r_m < maxPrfEnd, or, toHead, while r_m - p <= curHeadPstn.
+void SlideWindow(bool toHead);
+
+// The Hard continuation: the splits of the first split point (split 0
+// included, the walk ended by `bound`), then a whole search from the second
+// split point A, without lower-bound tests.
+void HardSearch(int A, LeftBound bound);
+
+// Calls `member` for every period from Period up to min(bound, maxPer).
+void RunStage(void (*member)(), int bound);
+
+// Left-first searches: collects l_1..l_k after the cursor subSufBgn.  False
+// when left step i meets the bound; numSufErr is then k - i + 1.
+bool LeftErrorLoop(LeftBound bound);
+// Splits (l_(k-j), r_j) for j = first..k, from entries k - first .. 0.
+void WalkRightSplits(int first);
