@@ -3,8 +3,9 @@
 #pragma once
 
 // The period being examined; the recording operations of the exact and the
-// approximate head searches read it.
-inline int Period = 0;
+// approximate head searches read it.  Defined with the approximate search's
+// state (approximate/mainstage.cpp).
+extern int Period;
 
 extern int curFacLen;   // length of the right-hand factor u
 extern int prvFacLen;   // length of the factor before it

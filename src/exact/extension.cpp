@@ -1,0 +1,183 @@
+#include "exact/extension.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/repnode.h"
+#include "driver/closing.h"
+#include "driver/params.h"
+#include "driver/window.h"
+#include "exact/maxreps.h"
+
+int curFacLen = 0;
+int prvFacLen = 0;
+int maxLftLen = 0;
+int maxLftRoot = 0;
+
+namespace {
+
+int *NewExtArray(int count) {
+  if (count < 1) count = 1;
+  int *a = static_cast<int *>(std::calloc(static_cast<size_t>(count), sizeof(int)));
+  if (a == nullptr) {
+    std::fputs("Not enough memory for saving the repetitions\n", stderr);
+    EndRun(20, Closing::Window);
+  }
+  return a;
+}
+
+// z[k] for 1 <= k < count: the longest common prefix of the word
+// s(0..len-1) and its suffix from k, where s(i) = base[i * dir].  The usual
+// Z-algorithm, stopped after entry count - 1: [l, r) is the rightmost stretch
+// known to equal a prefix of the word.
+void ZValues(const char *base, int len, int dir, int count, int *z) {
+  int l = 0, r = 0;
+  for (int k = 1; k < count && k < len; ++k) {
+    int m = 0;
+    if (k < r) m = r - k < z[k - l] ? r - k : z[k - l];
+    while (k + m < len && base[m * dir] == base[(k + m) * dir]) ++m;
+    z[k] = m;
+    if (k + m > r) {
+      l = k;
+      r = k + m;
+    }
+  }
+}
+
+// With the word P(i) = base[i * dir], i < bound, and the text
+// T(j) = base[(j - K) * dir] that starts K = count - 1 letters before it,
+// entry k is the longest common prefix of P and T from K - k.  Given the
+// Z-values zp of P (entries 1..bound - 1), the scan over T is linear, as in
+// Z-based matching.
+int *ExtendAgainst(const char *base, int bound, int dir, int count, const int *zp) {
+  int *ext = NewExtArray(count);
+  const int K = count - 1;
+  int l = 0, r = 0;  // T(l..r-1) equals P(0..r-l-1)
+  for (int j = 0; j < K && bound > 0; ++j) {
+    int m = 0;
+    if (j < r) m = r - j < zp[j - l] ? r - j : zp[j - l];
+    while (m < bound && base[m * dir] == base[(j + m - K) * dir]) ++m;
+    ext[K - j] = m;
+    if (j + m > r) {
+      l = j;
+      r = j + m;
+    }
+  }
+  return ext;
+}
+
+void ReportRecording(const char *outcome) {
+  if (verbose >= 3) std::printf("%s\n", outcome);
+}
+
+// Steps shared by a pair and a pair whose right factor is longer than the text
+// before it: the four extension arrays and the two cases for every period.
+void SearchBoundary(int b, int e) {
+  const char *x = seq_original;
+  if (verbose >= 1)
+    std::printf(" s-factor : [prvFacLen=%d, maxLftLen=%d, maxLftRoot=%d, curFacLen=%d]\n", prvFacLen,
+                maxLftLen, maxLftRoot, curFacLen);
+  // LPu holds the Z-values of u and serves for LPt; LSt, taken over the whole
+  // of t, holds those of t and serves for LSu.
+  int *LPu = computeLIx(x + b, curFacLen, +1, curFacLen);
+  int *LSt = computeLIx(x + b - 1, maxLftLen, -1, maxLftRoot > maxLftLen ? maxLftRoot : maxLftLen);
+  int *LPt = ExtendAgainst(x + b, curFacLen, +1, maxLftRoot, LPu);
+  int *LSu = ExtendAgainst(x + b - 1, maxLftLen, -1, curFacLen, LSt);
+  // The letter after u breaks period p.
+  auto breaksAfter = [&](int p) { return x[e - p] != x[e]; };
+  int top = curFacLen > maxLftRoot ? curFacLen : maxLftRoot;
+  for (int p = minperiod; p <= maxPer && p < top; ++p) {
+    Period = p;
+    bool rootRight = p < curFacLen;
+    if (p < maxLftRoot) {
+      int E = LPt[p], F = LSt[p];
+      if (verbose >= 3) std::printf("  Period=%d *2* :  LPt[%d]=%d, LSt[%d]=%d \n", p, p, E, p, F);
+      if (E + F >= p) {
+        // Either the run stops inside u and crosses the boundary (or ends at
+        // the left factor's last letter without reaching its first), or it
+        // reaches the end of u and the next letter breaks the period.
+        bool take = E == curFacLen ? breaksAfter(p) : (E > 0 || p + F < prvFacLen);
+        if (take) NewFirstTypeExactRepeat(b - p - F, b + E);
+      }
+      // The run holds the first p letters of u: case *1* would find it again.
+      if (E >= p) rootRight = false;
+    }
+    if (rootRight) {
+      int G = LSu[p], H = LPu[p];
+      if (verbose >= 3) std::printf("  Period=%d *1* :  LSu[%d]=%d, LPu[%d]=%d \n", p, p, G, p, H);
+      if (G + H >= p && (p + H < curFacLen || breaksAfter(p))) NewFirstTypeExactRepeat(b - G, b + p + H);
+    }
+  }
+  std::free(LPu);
+  std::free(LSt);
+  std::free(LPt);
+  std::free(LSu);
+}
+
+}  // namespace
+
+int *computeLIx(const char *base, int len, int dir, int count) {
+  int *z = NewExtArray(count);
+  ZValues(base, len, dir, count, z);
+  return z;
+}
+
+int *computeLOx(const char *base, int bound, int dir, int count) {
+  int *zp = computeLIx(base, bound, dir, bound);
+  int *ext = ExtendAgainst(base, bound, dir, count, zp);
+  std::free(zp);
+  return ext;
+}
+
+void mainrepets(int a, int b, int e) {
+  curFacLen = e - b;
+  prvFacLen = b - a;
+  maxLftRoot = e - a;
+  maxLftLen = curFacLen + 2 * prvFacLen;
+  if (maxLftLen > b) {
+    maxLftLen = b;
+    if (maxLftRoot > b) maxLftRoot = b + 1;
+    if (maxLftRoot <= curFacLen) {
+      startrepets(b, e);
+      return;
+    }
+  }
+  SearchBoundary(b, e);
+}
+
+void startrepets(int b, int e) { SearchBoundary(b, e); }
+
+void finalrepets(int a, int e) {
+  prvFacLen = e - a;
+  maxLftRoot = (prvFacLen + 1) / 2;
+  if (verbose >= 1)
+    std::printf(" final repetitions : [prvFacLen=%d, maxLftRoot=%d, curFacLen=%d]\n", prvFacLen,
+                maxLftRoot, curFacLen);
+  int *LSt = computeLIx(seq_original + e - 1, prvFacLen, -1, maxLftRoot);
+  for (int p = minperiod; p < maxLftRoot && p <= maxPer; ++p) {
+    Period = p;
+    int F = LSt[p];
+    if (verbose >= 3) std::printf("  Period=%d *2* :  LSt[%d]=%d \n", p, p, F);
+    // The run ends at the window's last letter and does not reach the first
+    // letter of the last factor.
+    if (F >= p && p + F < prvFacLen) NewFirstTypeExactRepeat(e - p - F, e);
+  }
+  std::free(LSt);
+}
+
+void NewFirstTypeExactRepeat(int init, int end) {
+  int p = Period;
+  if ((end - init) - p < 9 && !allowsmall) return ReportRecording("");
+  if (step >= 0 && init >= (LastWindow ? 2 * step : step)) return ReportRecording("");
+  RepNode *head = presortLists[end];
+  if (head != nullptr && head->initPstn == init) return ReportRecording(": *NO* ");
+  RepNode *node = NewRepNode(p, init, end);
+  if (node == nullptr) {
+    std::fputs("The output is too big.\n", stderr);
+    std::fputs("Narrow period bounds.\n", stderr);
+    EndRun(20, Closing::Window);
+  }
+  node->next = head;
+  presortLists[end] = node;
+  ReportRecording(": *OK* ");
+}

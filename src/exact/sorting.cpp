@@ -1,0 +1,78 @@
+#include "exact/sorting.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/closing.h"
+#include "driver/params.h"
+#include "driver/window.h"
+#include "exact/maxreps.h"
+#include "factorization/factorize.h"
+
+void EmergSortFirstTypeRepeats() {
+  const int n = lenWrd;
+  sortedLists = presortLists;
+  // Runs end after they start, so each moves to an entry already passed.
+  for (int e = dblMinPer; e <= n + 1; ++e) {
+    RepNode *run = sortedLists[e];
+    sortedLists[e] = nullptr;
+    while (run != nullptr) {
+      RepNode *next = run->next;
+      run->next = sortedLists[run->initPstn];
+      sortedLists[run->initPstn] = run;
+      run = next;
+    }
+  }
+  maxIntPtr = n - dblMinPer;
+  // Each start list now holds decreasing ends; turn it round.
+  for (int s = 0; s <= maxIntPtr; ++s) {
+    RepNode *run = sortedLists[s], *done = nullptr;
+    while (run != nullptr) {
+      RepNode *next = run->next;
+      run->next = done;
+      done = run;
+      run = next;
+    }
+    sortedLists[s] = done;
+  }
+}
+
+void FindSecondTypeExactRepeats() {
+  minGapLen = dblMinPer + 1;
+  nextHeadPstn = 1;
+  int stop = LastWindow ? 2 * step : step;
+  for (curFact = 1; curFact <= numFact - 1; ++curFact) {
+    prevHeadPstn = nextHeadPstn;
+    // Later factors would only give runs beyond the window's listing limit.
+    if (step >= 1 && prevHeadPstn >= stop) break;
+    nextHeadPstn = factorBgns[curFact + 1];
+    if (nextHeadPstn - prevHeadPstn > minGapLen) CopyFactorExactRepeats();
+  }
+  std::free(copyBgns);
+  std::free(factorBgns);
+  copyBgns = nullptr;
+  factorBgns = nullptr;
+}
+
+void CopyFactorExactRepeats() {
+  const int shift = prevHeadPstn - copyBgns[curFact];
+  for (startRep = prevHeadPstn + 1; startRep <= nextHeadPstn - minGapLen; ++startRep) {
+    RepNode *source = sortedLists[startRep - shift];
+    if (source == nullptr) continue;
+    RepNode *chain = nullptr;
+    nextRepPtr = &chain;
+    // Only the runs that end before the copy's last letter lie strictly inside it.
+    for (; source != nullptr && source->endPstn < nextHeadPstn - shift; source = source->next) {
+      RepNode *run = NewRepNode(source->period, startRep, source->endPstn + shift);
+      if (run == nullptr) {
+        std::fputs("The output is too big.\n", stdout);
+        std::fputs("Narrow the period bounds.\n", stdout);
+        EndRun(15, Closing::None);
+      }
+      *nextRepPtr = run;
+      nextRepPtr = &run->next;
+    }
+    *nextRepPtr = sortedLists[startRep];
+    sortedLists[startRep] = chain;
+  }
+}
