@@ -5,11 +5,17 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mainstage.h"
+#include "approximate/runs.h"
+#include "approximate/second_type.h"
 #include "common/repnode.h"
 #include "driver/params.h"
 #include "driver/window.h"
+#include "exact/sorting.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
+#include "report/check.h"
+#include "report/listing_approx.h"
+#include "report/score.h"
 
 int maxNumErr = 0;
 int minPer = 0;
@@ -17,14 +23,6 @@ int maxNumErr2 = 0;
 char *seq_working_copy = nullptr;
 
 namespace {
-
-// Releases every record of the level's lists by end position and the lists.
-void ReleasePresortLists() {
-  if (presortLists == nullptr) return;
-  for (int e = 0; e <= lenWrd + 1; ++e) FreeRepList(presortLists[e]);
-  std::free(presortLists);
-  presortLists = nullptr;
-}
 
 // The scratch of the block scan, which outlives it only until the level ends.
 void ReleaseBlockScratch() {
@@ -56,8 +54,8 @@ void mismatchProgram(char *window, int n) {
   std::free(factorEnds);
   factorEnds = nullptr;
 
-  // The kept repetitions are ordered by start position and listed here
-  // (Per2InitLists, then showByInit) once the final listing is merged.
+  Per2InitLists();
+  showByInit();
 }
 
 int FixNumErrProgram() {
@@ -74,16 +72,20 @@ int FixNumErrProgram() {
 
   ComputeGlobalFactors();
   mainstage();
-
-  // ---- Later stages of the level go here, in this order ----
-  //   EmergSortFirstTypeRepeats();     presortLists become sortedLists
-  //   FindSecondTypeRepeats();         repetitions inside s-factors
-  //   perLists = actPerBnd heads; SortAllRepeats() or EmergSortAllRepeats()
-  //   LastWindow ? FindAllRuns() : FindAllStepRuns();
-  //   CheckQuarnPeriod(); CheckRepeatScore(); AddNewReps();
-  // Until they are wired in, the level releases what its block scan recorded.
-  ReleasePresortLists();
-
+  EmergSortFirstTypeRepeats();
+  FindSecondTypeRepeats();
+  perLists = NewListArray(actPerBnd);
+  if (perLists != nullptr)
+    SortAllRepeats();
+  else
+    EmergSortAllRepeats();
+  if (LastWindow)
+    FindAllRuns();
+  else
+    FindAllStepRuns();
+  CheckQuarnPeriod();
+  CheckRepeatScore();
+  AddNewReps();
   ReleaseBlockScratch();
   return 1;
 }

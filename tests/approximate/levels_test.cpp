@@ -1,6 +1,7 @@
 // One error level run through FixNumErrProgram on a prepared window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,17 +28,32 @@ struct LevelRun {
 LevelRun RunLevel(int k, int minp, std::vector<int> ends, int n = 30) {
   Window w = MakeWindow(Layout(3, Pairs(n, 3, {5, 11, 17, 23})));
   seq_working_copy = w.s();
+  seq_original1 = w.s();
+  seq_original = w.s() + 1;
   lenWrd = n;
+  LastWindow = 1;
   maxPer = n / 2;
   minperiod = minp;
+  maxperiod = maxPer;
   numFact = static_cast<int>(ends.size()) - 1;
   factorEnds = ends.data();
+  // Each s-factor copies from itself: what the copying finds does not
+  // matter here, only that it reads inside the window.
+  std::vector<int> copies = ends;
+  copyEnds = copies.data();
+  oldPerBnd = maxPer + 1;
+  allReps = NewListArray(oldPerBnd);
   maxNumErr = k;
   testing::internal::CaptureStdout();
   int r = FixNumErrProgram();
   LevelRun run{r, testing::internal::GetCapturedStdout()};
+  for (int p = 0; p < oldPerBnd; ++p) FreeRepList(allReps[p]);
+  std::free(allReps);
+  allReps = nullptr;
   factorEnds = nullptr;
+  copyEnds = nullptr;
   minperiod = 1;
+  maxperiod = -1;
   return run;
 }
 
@@ -80,6 +96,9 @@ TEST(Level, ReleasesEverythingItAllocated) {
   EXPECT_EQ(radFact, nullptr);
   EXPECT_EQ(subRepEnd, nullptr);
   EXPECT_EQ(subRepBgn, nullptr);
+  EXPECT_EQ(sortedLists, nullptr);
+  EXPECT_EQ(perLists, nullptr);
+  EXPECT_EQ(initLists, nullptr);
 }
 
 // A head whose area cannot hold a repetition of the smallest period is not
