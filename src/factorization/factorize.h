@@ -18,8 +18,22 @@ extern int *copyBgns;   // begin form: position just before the copy of factor k
 extern int *factorEnds; // end form: last position of each factor, last entry n + 1
 extern int *copyEnds;   // end form: end of the earlier occurrence of each factor
 
+extern int pow4[16];     // 4^i
+extern int sumpow4[16];  // (4^i - 1) / 3: trie nodes of depth below i
+extern int prPow4;       // pow4[PRIMEDEPTH]
+extern int prSumpow4;    // sumpow4[PRIMEDEPTH]
+
+// Secondary nodes made by the last call, and the index of its last node array.
+extern int numSecNod;
+extern int numSecArr;
+
 // Sets PRIMEDEPTH and prDepth1 for a window of `length` letters.
 void guessDepth(int length);
+// Fills pow4, sumpow4, prPow4 and prSumpow4 for PRIMEDEPTH.
+void MakePowof4();
+// Bound on the number of factors of lenWrd letters in the form FACTYPE; ends
+// the run when the window is too long for any bound.
+int ComputeSizeFact();
 // Factorizes seq_factor_copy[1..lenWrd] in the form FACTYPE.  The arrays are
 // allocated with malloc; the caller releases them with free().
 FactorRecord *FactorizeforGDR();

@@ -1,0 +1,274 @@
+// The factorization driver and the primary tree: a complete four-way trie of
+// the words of up to D + 1 letters in one flat array.  The root is node 0 and
+// the child of node v for code c is 4v + c; nodes of depth 1..D hold the end
+// of the first occurrence of their word, the leaves (depth D + 1) the head of
+// its occurrence list.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/closing.h"
+#include "exact/maxreps.h"
+#include "factorization/factor_walk.h"
+#include "factorization/factorize.h"
+#include "factorization/secondary_tree.h"
+#include "factorization/zeroed_memory.h"
+
+int FACTYPE = 1;
+int PRIMEDEPTH = 4;
+int prDepth1 = 5;
+int numFact = 0;
+int sizeFact = 0;
+int *factorBgns = nullptr;
+int *copyBgns = nullptr;
+int *factorEnds = nullptr;
+int *copyEnds = nullptr;
+int pow4[16];
+int sumpow4[16];
+int prPow4 = 0;
+int prSumpow4 = 0;
+int numSecNod = 0;
+int numSecArr = 0;
+
+namespace {
+
+// Positions ahead of curPstn whose primary leaf and depth-D node are fetched
+// into the cache before the pass reaches them.
+constexpr int kPrefetchAhead = 12;
+
+[[noreturn]] void FailMemory(const char *message, int code) {
+  std::printf("%s\n", message);
+  EndRun(code, Closing::None);
+}
+
+int *TakeInts(ZeroedRegion &region, size_t count, bool dense) {
+  if (!TakeZeroed(region, sizeof(int) * count, dense)) return nullptr;
+  return reinterpret_cast<int *>(region.base);
+}
+
+// Node of depth d - 1 made by dropping the first letter of node v of depth d.
+FACT_INLINE int SuffixNode(const FactorWalk &w, int v, int d) {
+  return w.sumpow4[d - 1] + ((v - w.sumpow4[d - 1]) & (w.pow4[d - 1] - 1));
+}
+
+// Marks curPstn as the first occurrence of node v, of depth d, and of its
+// suffixes down to the first one that has occurred already.
+FACT_INLINE void MarkFirstOccurrences(FactorWalk &w, int v, int d) {
+  int *prTree = w.prTree;
+  while (prTree[v] == 0) {
+    prTree[v] = w.curPstn;
+    v = SuffixNode(w, v, d);
+    --d;
+  }
+}
+
+// Factor step by curSmb in the primary tree, from the root or a node of depth
+// below D.
+template <int FT>
+FACT_INLINE void MovePrFacNode(FactorWalk &w) {
+  w.curFacNod = 4 * w.curFacNod + w.curSmb;
+  int v = w.prTree[w.curFacNod];
+  if (v != 0) {
+    w.prevCopyPstn = v;
+    return;
+  }
+  CloseFactor<FT>(w, FT ? w.bounds[w.numFact - 1] + w.prevCopyPstn - w.curPstn + 1
+                        : w.prevCopyPstn + 1);
+}
+
+// Positions 2..D: the prefix is its own D-letter node and there are no leaves
+// yet.  Leaves curPstn at the first position that MakeSufTree adds.
+template <int FT>
+FACT_INLINE void InitPrTree(FactorWalk &w) {
+  w.prTree[0] = -1;
+  w.curPrNod = w.seq[1];
+  w.prTree[w.curPrNod] = 1;
+  int last = w.D < w.n ? w.D : w.n;
+  for (w.curPstn = 2; w.curPstn <= last; ++w.curPstn) {
+    w.curSmb = w.seq[w.curPstn];
+    MovePrFacNode<FT>(w);
+    w.curPrNod = 4 * w.curPrNod + w.curSmb;
+    w.prTree[w.curPrNod] = w.curPstn;
+    MarkFirstOccurrences(w, SuffixNode(w, w.curPrNod, w.curPstn), w.curPstn - 1);
+  }
+}
+
+// Adds position curPstn: the factor step, the leaf's occurrence list, and the
+// first occurrences of the words ending here.
+template <int FT>
+FACT_INLINE void MakeSufTree(FactorWalk &w) {
+  w.curSmb = w.seq[w.curPstn];
+  w.prLeaf = 4 * w.curPrNod + w.curSmb;
+  if (w.curFacNod < w.prSumpow4) {
+    if (w.curFacNod < 0)
+      MoveSecFacNode<FT>(w);
+    else
+      MovePrFacNode<FT>(w);
+    w.lvList[w.curPstn] = w.prTree[w.prLeaf];
+    w.prTree[w.prLeaf] = w.curPstn;
+  } else {
+    EnterSecTree<FT>(w);
+  }
+  w.curPrNod = w.prSumpow4 + ((w.prLeaf - w.prSumpow4) & (w.prPow4 - 1));
+  MarkFirstOccurrences(w, w.curPrNod, w.D);
+}
+
+// The factor that is still open at the window end, with curPstn = n + 1.
+template <int FT>
+FACT_INLINE void ComputeFinFactor(FactorWalk &w) {
+  int m = w.numFact;
+  bool inSec = w.curFacNod < 0;
+  int r = inSec ? w.facSecNod->cell[0] : 0;
+  if (FT == 0) {
+    w.copies[m] = inSec ? r + w.facSecDep : w.prevCopyPstn + 1;
+    w.bounds[m] = w.n + 1;
+  } else if (w.curFacNod == 0) {
+    w.numFact = m - 1;
+  } else {
+    w.copies[m - 1] = inSec ? r - w.prDepth1 : w.prevCopyPstn + w.bounds[m - 1] - w.n;
+    w.bounds[m] = w.n;
+  }
+}
+
+// Prefetches the primary leaf and the depth-D node of the word ending at the
+// position whose rolling code is `code` (its last D + 1 letters, base 4).
+FACT_INLINE void PrefetchPrNodes(const FactorWalk &w, unsigned code) {
+  __builtin_prefetch(&w.prTree[w.sumpow4[w.D + 1] + code], 1);
+  __builtin_prefetch(&w.prTree[w.prSumpow4 + (code & (w.prPow4 - 1))], 1);
+}
+
+// The pass: the first positions, every further one, and the final factor.
+// The walk state is copied into a local for the pass and back after it.
+template <int FT>
+void RunPass(FactorWalk &state) {
+  FactorWalk w = state;
+  InitPrTree<FT>(w);
+  const unsigned char *seq = w.seq;
+  unsigned mask = static_cast<unsigned>(w.pow4[w.D + 1] - 1);
+  // Rolling code of the D + 1 letters ending kPrefetchAhead positions ahead.
+  int ahead = w.curPstn + kPrefetchAhead;
+  unsigned code = 0;
+  if (ahead <= w.n)
+    for (int i = ahead - w.D; i < ahead; ++i) code = code * 4 + seq[i] - 1;
+  for (; ahead <= w.n; ++ahead, ++w.curPstn) {
+    code = (code * 4 + seq[ahead] - 1) & mask;
+    PrefetchPrNodes(w, code);
+    MakeSufTree<FT>(w);
+  }
+  for (; w.curPstn <= w.n; ++w.curPstn) MakeSufTree<FT>(w);
+  ComputeFinFactor<FT>(w);
+  state = w;
+}
+
+}  // namespace
+
+void guessDepth(int length) {
+  double x = std::log10(length / 1000.0);
+  double d = 2 * x + 2.0;
+  int D = d > 10 ? 10 : d < 4 ? 4 : static_cast<int>(d);
+  PRIMEDEPTH = D;
+  prDepth1 = D + 1;
+}
+
+void MakePowof4() {
+  pow4[0] = 1;
+  sumpow4[0] = 0;
+  for (int i = 1; i < 16; ++i) {
+    pow4[i] = 4 * pow4[i - 1];
+    sumpow4[i] = sumpow4[i - 1] + pow4[i - 1];
+  }
+  prPow4 = pow4[PRIMEDEPTH];
+  prSumpow4 = sumpow4[PRIMEDEPTH];
+}
+
+// At most 4^i distinct end-form factors have i letters, and at most 4^(j + 1)
+// begin-form factors have j letters (each is new once its next letter is
+// added); the bound packs the window with the shortest factors first.
+int ComputeSizeFact() {
+  long long n = lenWrd;
+  long long covered = 0;  // letters the levels below the current one cover
+  if (FACTYPE == 0) {
+    for (int i = 1; i <= 15; ++i) {
+      long long level = covered + i * (1LL << (2 * i));
+      if (level >= n) return static_cast<int>((n - covered) / i + sumpow4[i]);
+      covered = level;
+    }
+  } else {
+    for (int j = 1; j <= 14; ++j) {
+      long long level = covered + j * (1LL << (2 * j + 2));
+      if (level >= n) return static_cast<int>((n - covered) / j + sumpow4[j + 1]);
+      covered = level;
+    }
+  }
+  std::fputs("the input sequence is too long\n", stderr);
+  EndRun(100, Closing::None);
+}
+
+FactorRecord *FactorizeforGDR() {
+  FactorRecord *record = static_cast<FactorRecord *>(std::malloc(sizeof(FactorRecord)));
+  if (record == nullptr) FailMemory("Not enough memory for factorization", 9);
+  MakePowof4();
+  sizeFact = ComputeSizeFact();
+  size_t entries = static_cast<size_t>(sizeFact) + 1;
+  int *copies = static_cast<int *>(std::malloc(sizeof(int) * entries));
+  if (copies == nullptr) FailMemory("Not enough memory for factorization", 29);
+  int *bounds = static_cast<int *>(std::malloc(sizeof(int) * entries));
+  if (bounds == nullptr) FailMemory("Not enough memory for factorization", 30);
+
+  FactorWalk w{};
+  w.seq = seq_factor_copy;
+  w.n = lenWrd;
+  w.bounds = bounds;
+  w.copies = copies;
+  w.D = PRIMEDEPTH;
+  w.prDepth1 = prDepth1;
+  w.prPow4 = prPow4;
+  w.prSumpow4 = prSumpow4;
+  for (int i = 0; i < 16; ++i) {
+    w.pow4[i] = pow4[i];
+    w.sumpow4[i] = sumpow4[i];
+  }
+  // Position 1 is factor 1, its own copy.
+  copies[0] = 0;
+  bounds[0] = 0;
+  bounds[1] = 1;
+  if (FACTYPE == 0) {
+    copies[1] = 1;
+    w.prevCopyPstn = 1;
+  }
+  w.numFact = 2;
+
+  size_t prSize = static_cast<size_t>(sumpow4[w.D + 2]);
+  size_t lvSize = static_cast<size_t>(w.n) + 1;
+  // A tree much larger than the window is touched only here and there.
+  ZeroedRegion prRegion, lvRegion;
+  w.prTree = TakeInts(prRegion, prSize, prSize <= 4 * lvSize);
+  if (w.prTree == nullptr) FailMemory("Not enough memory for factorization", 9);
+  w.secNodes = AllocSecStorage(w.n);
+  w.lvList = TakeInts(lvRegion, lvSize, true);
+  if (w.lvList == nullptr) FailMemory("Can't allocate memory for factorization", 10);
+
+  if (FACTYPE == 0)
+    RunPass<0>(w);
+  else
+    RunPass<1>(w);
+
+  GiveBackZeroed(lvRegion);
+  FreeSecStorage();
+  GiveBackZeroed(prRegion);
+  numSecNod = w.numSecNod;
+  numSecArr = w.numSecArr;
+
+  numFact = w.numFact;
+  record->numFact = numFact;
+  record->bounds = bounds;
+  record->copies = copies;
+  if (FACTYPE == 0) {
+    factorEnds = bounds;
+    copyEnds = copies;
+  } else {
+    factorBgns = bounds;
+    copyBgns = copies;
+  }
+  return record;
+}
