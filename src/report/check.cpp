@@ -1,5 +1,6 @@
 #include "report/check.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -14,7 +15,11 @@ int initPos = 0;
 int endPstn = 0;
 int repLength = 0;
 
-int MismatchCount(int a, int b, int q) {
+namespace {
+
+// The mismatch count of a..b - 1 for the shift q, given up as soon as it
+// exceeds `limit` (the result is then limit + 1).
+int CountMismatches(int a, int b, int q, int limit) {
   // counted[x - a]: a mismatch at x that was counted.
   static std::vector<char> counted;
   if (b - a <= q) return 0;  // no pair one shift apart
@@ -26,9 +31,14 @@ int MismatchCount(int a, int b, int q) {
     if (take && x >= a + 2 * q && x1[x] == x1[x - 2 * q] && counted[x - q - a]) take = false;
     counted[x - a] = take;
     count += take;
+    if (count > limit) break;
   }
   return count;
 }
+
+}  // namespace
+
+int MismatchCount(int a, int b, int q) { return CountMismatches(a, b, q, INT_MAX); }
 
 int CheckRun1(const RepNode *run) {
   endPstn = run->endPstn;
@@ -38,8 +48,12 @@ int CheckRun1(const RepNode *run) {
   int count = MismatchCount(initPos, endPstn, best);
   int first = best - 1 < repLength / 2 ? best - 1 : repLength / 2;
   for (int q = first; q >= 1; --q) {
-    int k = MismatchCount(initPos, endPstn, q);
-    // Compare the error rates k / (L - q) and count / (L - best).
+    // q wins when its error rate k / (L - q) is not above count / (L - best):
+    // (L - best) * k / (L - q) <= count, truncated, that is k <= limit. A
+    // count beyond the limit need not be finished: on a long array of a
+    // large unit most shifts fail after a few mismatches.
+    long long limit = count > 0 ? ((count + 1LL) * (len - q) - 1) / (len - best) : 0;
+    int k = CountMismatches(initPos, endPstn, q, limit < INT_MAX ? static_cast<int>(limit) : INT_MAX - 1);
     bool better = count > 0 ? (len - best) * k / (len - q) <= count : k == 0;
     if (better) {
       best = q;
