@@ -40,22 +40,45 @@ int CountMismatches(int a, int b, int q, int limit) {
 
 int MismatchCount(int a, int b, int q) { return CountMismatches(a, b, q, INT_MAX); }
 
+// Smallest period of the letters a..b - 1 (prefix function).
+int SmallestPeriod(int a, int b) {
+  static std::vector<int> border;
+  const int len = b - a;
+  const char *x = seq_original1 + a;
+  if (border.size() < static_cast<size_t>(len) + 1) border.resize(static_cast<size_t>(len) + 1);
+  border[0] = -1;
+  int k = -1;
+  for (int i = 0; i < len; ++i) {
+    while (k >= 0 && x[k] != x[i]) k = border[static_cast<size_t>(k)];
+    border[static_cast<size_t>(i) + 1] = ++k;
+  }
+  return len - border[static_cast<size_t>(len)];
+}
+
 int CheckRun1(const RepNode *run) {
   endPstn = run->endPstn;
   repLength = endPstn - initPos;
   long long len = repLength;
   int best = run->period;
   int count = MismatchCount(initPos, endPstn, best);
+  int smallest = 0;  // smallest period of the run's letters, once needed
   int first = best - 1 < repLength / 2 ? best - 1 : repLength / 2;
   for (int q = first; q >= 1; --q) {
+    if (count == 0) {
+      // The run repeats exactly with period best, so q has no error exactly
+      // when it is a multiple of the run's smallest period (two periods of a
+      // word of at least their sum in length are multiples of the smallest).
+      if (smallest == 0) smallest = SmallestPeriod(initPos, endPstn);
+      if (q % smallest == 0) best = q;
+      continue;
+    }
     // q wins when its error rate k / (L - q) is not above count / (L - best):
     // (L - best) * k / (L - q) <= count, truncated, that is k <= limit. A
     // count beyond the limit need not be finished: on a long array of a
     // large unit most shifts fail after a few mismatches.
-    long long limit = count > 0 ? ((count + 1LL) * (len - q) - 1) / (len - best) : 0;
+    long long limit = ((count + 1LL) * (len - q) - 1) / (len - best);
     int k = CountMismatches(initPos, endPstn, q, limit < INT_MAX ? static_cast<int>(limit) : INT_MAX - 1);
-    bool better = count > 0 ? (len - best) * k / (len - q) <= count : k == 0;
-    if (better) {
+    if ((len - best) * k / (len - q) <= count) {
       best = q;
       count = k;
     }
