@@ -6,11 +6,13 @@
 #
 # usage: bench/compare.sh [RESOLUTIONS]     e.g. bench/compare.sh "0 3"  (default "0 3")
 # env:   RUNS=3  SIZES="1 4 16"  WORK=/tmp/dir (kept; default a fresh temporary directory)
+#        LIMIT=900: seconds one run may take; a run cut there is shown as ">LIMIT"
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 resolutions=${1:-"0 3"}
 runs=${RUNS:-3}
 sizes=${SIZES:-"1 4 16"}
+limit=${LIMIT:-900}
 data="$root/../shared/data"
 
 need=()
@@ -43,7 +45,10 @@ timed() {
   local out=$1; shift
   local times=() rss=0
   for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -v -o time.log "$@" > "$out" 2> err.log || true
+    rm -f time.log
+    if ! timeout "$limit" /usr/bin/time -v -o time.log "$@" > "$out" 2> err.log && [ ! -s time.log ]; then
+      wall=">$limit"; peak=0; return
+    fi
     local t r
     t=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' time.log)
     r=$(awk -F': ' '/Maximum resident set size/ {print $2}' time.log)
@@ -54,20 +59,32 @@ timed() {
   peak=$rss
 }
 
-printf '%-14s %11s  %-10s %9s %9s %10s %12s\n' input letters tool median_s trf/quarn peak_MB bytes/letter
+# row INPUT LETTERS TOOL: one line of the table for the last `timed` run;
+# the ratio compares with the peer's median `trfwall`.
+row() {
+  local ratio=- secs=$wall
+  if [[ $wall == \>* ]]; then
+    [ "$3" = trf ] || [[ $trfwall == \>* ]] || ratio="<$(printf '%.2f' "$(div "$trfwall" "${wall#>}")")"
+  else
+    secs=$(printf '%.2f' "$wall")
+    [ "$3" = trf ] || [[ $trfwall == \>* ]] || ratio=$(printf '%.2f' "$(div "$trfwall" "$wall")")
+  fi
+  printf '%-14s %11d  %-15s %9s %9s %10s %12s\n' "$1" "$2" "$3" "$secs" "$ratio" \
+    "$((peak / 1024))" "$(printf '%.1f' "$(div "$((peak * 1024))" "$2")")"
+}
+
+printf '%-14s %11s  %-15s %9s %9s %10s %12s\n' input letters tool median_s trf/quarn peak_MB bytes/letter
 for input in ecoli.fa examples.fa $(for mb in $sizes; do echo "planted$mb.fa"; done); do
   n=$(letters "$input")
   trfopts=(2 7 7 80 10 50 500 -h -ngs)
   [ "$input" = examples.fa ] && trfopts+=(-l 10)
   timed "trf.$input.out" trf "$input" "${trfopts[@]}"
   trfwall=$wall
-  printf '%-14s %11d  %-10s %9.2f %9s %10.1f %12.1f\n' "$input" "$n" trf "$wall" - "$((peak / 1024))" \
-    "$(div "$((peak * 1024))" "$n")"
+  row "$input" "$n" trf
   for res in $resolutions; do
     resopt=(); [ "$res" = 0 ] || resopt=(-res "$res")  # resolution 0 is the default; -res takes 1 or more
     timed "quarn$res.$input.out" "$quarn" -fasta -noprint "${resopt[@]}" "$input"
-    printf '%-14s %11d  %-10s %9.2f %9.2f %10.1f %12.1f\n' "$input" "$n" "quarn -res $res" "$wall" \
-      "$(div "$trfwall" "$wall")" "$((peak / 1024))" "$(div "$((peak * 1024))" "$n")"
+    row "$input" "$n" "quarn -res $res"
   done
 done
 
