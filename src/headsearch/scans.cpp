@@ -1,28 +1,73 @@
 #include "headsearch/scans.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "approximate/global_head.h"
 #include "approximate/mainstage.h"
 #include "approximate/mismatch.h"
 #include "exact/maxreps.h"
 #include "headsearch/headsearch.h"
 
+namespace {
+
+// Length of the agreement between the letters from a and from b upwards
+// (a < b): the smallest t >= 0 with s[a + t] != s[b + t].  Eight letters are
+// compared at a time while both reads stay inside the window and the zero
+// after it; the first differing byte is the lowest set one of the XOR.
+int MatchUp(const char *s, int a, int b) {
+  int t = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const int last = lenWrd + 1;  // index of the zero after the window
+    while (b + t + 7 <= last) {
+      std::uint64_t x, y;
+      std::memcpy(&x, s + a + t, 8);
+      std::memcpy(&y, s + b + t, 8);
+      if (x != y) return t + std::countr_zero(x ^ y) / 8;
+      t += 8;
+    }
+  }
+  while (s[a + t] == s[b + t]) ++t;
+  return t;
+}
+
+// The same downwards: the smallest t >= 0 with s[a - t] != s[b - t], the
+// reads staying at or above the zero at -1.
+int MatchDown(const char *s, int a, int b) {
+  int t = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (a - t - 7 >= -1) {
+      std::uint64_t x, y;
+      std::memcpy(&x, s + a - t - 7, 8);
+      std::memcpy(&y, s + b - t - 7, 8);
+      if (x != y) return t + std::countl_zero(x ^ y) / 8;
+      t += 8;
+    }
+  }
+  while (s[a - t] == s[b - t]) ++t;
+  return t;
+}
+
+}  // namespace
+
+// The scans keep their positions in locals: the globals and the cursor
+// entries are all ints, so the compiler would otherwise reload and store
+// them on every letter.
 void LeftScanWith(int *e, int x0) {
   const char *s = seq_working_copy;
-  sufBgn = x0;
-  *e = x0 + Period;
-  while (s[sufBgn] == s[*e]) {
-    --sufBgn;
-    --*e;
-  }
+  const int t = MatchDown(s, x0, x0 + Period);
+  sufBgn = x0 - t;
+  *e = x0 + Period - t;
 }
 
 bool LeftStepWith(int *e) {
   const char *s = seq_working_copy;
-  if (sufBgn <= 0) return false;
-  do {
-    --sufBgn;
-    --*e;
-  } while (s[sufBgn] == s[*e]);
+  const int a = sufBgn, b = *e;
+  if (a <= 0) return false;
+  const int t = 1 + MatchDown(s, a - 1, b - 1);
+  sufBgn = a - t;
+  *e = b - t;
   return true;
 }
 
@@ -32,20 +77,17 @@ bool LeftStep() { return LeftStepWith(&lastSufBgn); }
 
 void RightScan(int *e, int x0) {
   const char *s = seq_working_copy;
-  *e = x0;
-  prfEnd = x0 + Period;
-  while (s[prfEnd] == s[*e]) {
-    ++prfEnd;
-    ++*e;
-  }
+  const int t = MatchUp(s, x0, x0 + Period);
+  prfEnd = x0 + Period + t;
+  *e = x0 + t;
 }
 
 void RightStep(int *e) {
   const char *s = seq_working_copy;
-  do {
-    ++prfEnd;
-    ++*e;
-  } while (s[prfEnd] == s[*e]);
+  const int a = *e, b = prfEnd;
+  const int t = 1 + MatchUp(s, a + 1, b + 1);
+  prfEnd = b + t;
+  *e = a + t;
 }
 
 bool RightSteps(int count) {
