@@ -29,6 +29,9 @@ RepNode *TakeNode() {
   if (freeNodes != nullptr) {
     RepNode *node = freeNodes;
     freeNodes = node->next;
+    // The released records are seldom in the cache: fetch the next one now,
+    // so that the next call does not wait for it.
+    if (freeNodes != nullptr) __builtin_prefetch(freeNodes, 1);
     return node;
   }
   if (usedInBlock == kPoolNodes) {
