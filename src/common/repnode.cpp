@@ -1,5 +1,7 @@
 #include "common/repnode.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 RepNode **presortLists = nullptr;
@@ -10,38 +12,72 @@ RepNode **allReps = nullptr;
 
 namespace {
 
-// Records come from blocks of kPoolNodes taken with malloc and are recycled
-// through a free list; a run makes and drops millions of them, which costs
-// far less this way than one malloc per record.  Blocks are chained so that
-// they stay reachable; they live until the program ends.
-constexpr int kPoolNodes = 4096;
+// Records come from aligned blocks taken with malloc and are recycled within
+// their block; a run makes and drops millions of them, which costs far less
+// this way than one malloc per record.  New records are taken from the
+// lowest-numbered block that has room, so records made one after the other
+// lie close together, as the lists that later walk them in that order like.
+// Blocks live until the program ends.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 17;
 
 struct PoolBlock {
-  PoolBlock *prev;
-  RepNode nodes[kPoolNodes];
+  RepNode *freed;  // released records of the block, linked through next
+  int used;        // records handed out from the untouched tail
+  int index;       // place in the block table
 };
 
-PoolBlock *lastBlock = nullptr;
-int usedInBlock = kPoolNodes;     // records handed out from lastBlock
-RepNode *freeNodes = nullptr;     // released records, linked through next
+// The records follow the header.
+constexpr std::size_t kHeadBytes = (sizeof(PoolBlock) + alignof(RepNode) - 1) / alignof(RepNode) * alignof(RepNode);
+constexpr int kBlockNodes = static_cast<int>((kBlockBytes - kHeadBytes) / sizeof(RepNode));
+
+RepNode *NodesOf(PoolBlock *b) { return reinterpret_cast<RepNode *>(reinterpret_cast<char *>(b) + kHeadBytes); }
+
+PoolBlock **blocks = nullptr;  // every block, in the order made
+int numBlocks = 0;
+int tableSize = 0;
+PoolBlock *current = nullptr;  // block the records come from
+
+bool HasRoom(const PoolBlock *b) { return b->freed != nullptr || b->used < kBlockNodes; }
+
+PoolBlock *NewBlock() {
+  if (numBlocks == tableSize) {
+    int size = tableSize == 0 ? 64 : 2 * tableSize;
+    void *grown = std::realloc(blocks, sizeof(PoolBlock *) * static_cast<std::size_t>(size));
+    if (grown == nullptr) return nullptr;
+    blocks = static_cast<PoolBlock **>(grown);
+    tableSize = size;
+  }
+  PoolBlock *b = static_cast<PoolBlock *>(std::aligned_alloc(kBlockBytes, kBlockBytes));
+  if (b == nullptr) return nullptr;
+  b->freed = nullptr;
+  b->used = 0;
+  b->index = numBlocks;
+  blocks[numBlocks++] = b;
+  return b;
+}
+
+// The block of the lowest number with room, a new one when all are full.
+PoolBlock *FindRoom() {
+  for (int i = 0; i < numBlocks; ++i)
+    if (HasRoom(blocks[i])) return blocks[i];
+  return NewBlock();
+}
 
 RepNode *TakeNode() {
-  if (freeNodes != nullptr) {
-    RepNode *node = freeNodes;
-    freeNodes = node->next;
-    // The released records are seldom in the cache: fetch the next one now,
-    // so that the next call does not wait for it.
-    if (freeNodes != nullptr) __builtin_prefetch(freeNodes, 1);
+  if (current == nullptr || !HasRoom(current)) {
+    current = FindRoom();
+    if (current == nullptr) return nullptr;
+  }
+  RepNode *node = current->freed;
+  if (node != nullptr) {
+    current->freed = node->next;
     return node;
   }
-  if (usedInBlock == kPoolNodes) {
-    PoolBlock *block = static_cast<PoolBlock *>(std::malloc(sizeof(PoolBlock)));
-    if (block == nullptr) return nullptr;
-    block->prev = lastBlock;
-    lastBlock = block;
-    usedInBlock = 0;
-  }
-  return &lastBlock->nodes[usedInBlock++];
+  return NodesOf(current) + current->used++;
+}
+
+PoolBlock *BlockOf(RepNode *node) {
+  return reinterpret_cast<PoolBlock *>(reinterpret_cast<std::uintptr_t>(node) & ~(kBlockBytes - 1));
 }
 
 }  // namespace
@@ -59,8 +95,11 @@ RepNode *NewRepNode(int period, int initPstn, int endPstn) {
 
 void FreeRepNode(RepNode *node) {
   if (node == nullptr) return;
-  node->next = freeNodes;
-  freeNodes = node;
+  PoolBlock *b = BlockOf(node);
+  node->next = b->freed;
+  b->freed = node;
+  // Room below the current block: the next record goes there.
+  if (current != nullptr && b->index < current->index) current = b;
 }
 
 void FreeRepList(RepNode *head) {
