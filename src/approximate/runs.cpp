@@ -124,6 +124,9 @@ void AssemblePeriods(void (*assemble)()) {
 RepNode *StartRun(int *start) {
   RepNode *run = curListRep;
   curListRep = run->next;
+  // The records of a list lie far apart: fetch the next one while this run
+  // is trimmed.
+  if (curListRep != nullptr) __builtin_prefetch(curListRep);
   int s = FindRepStart(run->initPstn);
   run->next = initLists[s];
   initLists[s] = run;
@@ -174,6 +177,8 @@ void AssemblRuns() {
       return;
     }
     if (AbsorbNext(run)) continue;
+    // The next run is filed near its first letter.
+    __builtin_prefetch(&initLists[curListRep->initPstn], 1);
     FindRepEnd(run->endPstn);
     run = StartRun(&s);
   }
