@@ -25,11 +25,23 @@ int CountMismatches(int a, int b, int q, int limit) {
   if (b - a <= q) return 0;  // no pair one shift apart
   if (counted.size() < static_cast<size_t>(b - a)) counted.resize(static_cast<size_t>(b - a));
   const char *x1 = seq_original1;
+  char *c = counted.data();
   int count = 0;
-  for (int x = a + q; x < b; ++x) {
-    bool take = x1[x] != x1[x - q];
-    if (take && x >= a + 2 * q && x1[x] == x1[x - 2 * q] && counted[x - q - a]) take = false;
-    counted[x - a] = take;
+  // The first period has no pair two shifts back.
+  const int mid = a + 2 * q < b ? a + 2 * q : b;
+  int x = a + q;
+  for (; x < mid; ++x) {
+    const int take = x1[x] != x1[x - q];
+    c[x - a] = static_cast<char>(take);
+    count += take;
+    if (count > limit) return count;
+  }
+  // Without branches on the letters, which follow no pattern.
+  for (; x < b; ++x) {
+    const int differs = x1[x] != x1[x - q];
+    const int echoes = (x1[x] == x1[x - 2 * q]) & c[x - q - a];
+    const int take = differs & (echoes ^ 1);
+    c[x - a] = static_cast<char>(take);
     count += take;
     if (count > limit) break;
   }
