@@ -1,5 +1,7 @@
 #include "common/repnode.h"
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -110,7 +112,34 @@ void FreeRepList(RepNode *head) {
   }
 }
 
+namespace {
+
+constexpr std::size_t kPageBytes = 4096;
+// Arrays from this size on are mapped in at once.
+constexpr std::size_t kMapInBytes = std::size_t{1} << 20;
+
+// A large list-head array is touched all over, each head first read and then
+// written: mapped in by one request, preferably in huge pages, it spares two
+// page faults per page and most address-translation misses.  Both requests
+// are hints; the memory is zero whether they are granted or not.
+void MapInWhole(void *p, std::size_t bytes) {
+  std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(p) + kPageBytes - 1) & ~(kPageBytes - 1);
+  std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPageBytes - 1);
+  if (end <= start) return;
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+}
+
+}  // namespace
+
 RepNode **NewListArray(long count) {
   if (count < 1) count = 1;
-  return static_cast<RepNode **>(std::calloc(static_cast<size_t>(count), sizeof(RepNode *)));
+  std::size_t bytes = static_cast<std::size_t>(count) * sizeof(RepNode *);
+  RepNode **lists = static_cast<RepNode **>(std::calloc(static_cast<size_t>(count), sizeof(RepNode *)));
+  if (lists != nullptr && bytes >= kMapInBytes) MapInWhole(lists, bytes);
+  return lists;
 }
