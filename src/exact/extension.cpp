@@ -1,7 +1,10 @@
 #include "exact/extension.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/repnode.h"
 #include "driver/closing.h"
@@ -26,6 +29,31 @@ int *NewExtArray(int count) {
   return a;
 }
 
+// The largest m <= lim with base[(i + t) * dir] == base[(j + t) * dir] for
+// every t < m.  Eight letters are compared at a time while the whole word
+// lies below lim: those letters are all read by the plain loop too.
+int Agree(const char *base, int dir, int i, int j, int lim) {
+  int m = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (m + 8 <= lim) {
+      std::uint64_t x, y;
+      if (dir > 0) {
+        std::memcpy(&x, base + i + m, 8);
+        std::memcpy(&y, base + j + m, 8);
+        if (x != y) return m + std::countr_zero(x ^ y) / 8;
+      } else {
+        // Letters i + m .. i + m + 7 lie downwards from base - i - m.
+        std::memcpy(&x, base - i - m - 7, 8);
+        std::memcpy(&y, base - j - m - 7, 8);
+        if (x != y) return m + std::countl_zero(x ^ y) / 8;
+      }
+      m += 8;
+    }
+  }
+  while (m < lim && base[(i + m) * dir] == base[(j + m) * dir]) ++m;
+  return m;
+}
+
 // z[k] for 1 <= k < count: the longest common prefix of the word
 // s(0..len-1) and its suffix from k, where s(i) = base[i * dir].  The usual
 // Z-algorithm, stopped after entry count - 1: [l, r) is the rightmost stretch
@@ -35,7 +63,7 @@ void ZValues(const char *base, int len, int dir, int count, int *z) {
   for (int k = 1; k < count && k < len; ++k) {
     int m = 0;
     if (k < r) m = r - k < z[k - l] ? r - k : z[k - l];
-    while (k + m < len && base[m * dir] == base[(k + m) * dir]) ++m;
+    m += Agree(base, dir, m, k + m, len - k - m);
     z[k] = m;
     if (k + m > r) {
       l = k;
@@ -56,7 +84,7 @@ int *ExtendAgainst(const char *base, int bound, int dir, int count, const int *z
   for (int j = 0; j < K && bound > 0; ++j) {
     int m = 0;
     if (j < r) m = r - j < zp[j - l] ? r - j : zp[j - l];
-    while (m < bound && base[m * dir] == base[(j + m - K) * dir]) ++m;
+    m += Agree(base, dir, m, j + m - K, bound - m);
     ext[K - j] = m;
     if (j + m > r) {
       l = j;
