@@ -110,8 +110,11 @@ void CheckQuarnPeriod() {
     std::printf("Not enough memory for checking repeats\n");
     EndRun(44, Closing::None);
   }
+  constexpr int ahead = 8;  // start lists whose first run is fetched in advance
   for (initPos = 1; initPos <= maxInitPstn; ++initPos) {
     RepNode *run = initLists[initPos - 1];  // runs whose first letter is initPos
+    // The records lie far apart; null is ignored.
+    if (initPos + ahead <= maxInitPstn) __builtin_prefetch(initLists[initPos - 1 + ahead]);
     while (run != nullptr) {
       RepNode *next = run->next;
       int b = CheckRun1(run);
