@@ -78,6 +78,14 @@ RepNode *TakeNode() {
   return NodesOf(current) + current->used++;
 }
 
+// Under AddressSanitizer every record is its own allocation, so that a
+// record used after its release is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
 PoolBlock *BlockOf(RepNode *node) {
   return reinterpret_cast<PoolBlock *>(reinterpret_cast<std::uintptr_t>(node) & ~(kBlockBytes - 1));
 }
@@ -85,7 +93,7 @@ PoolBlock *BlockOf(RepNode *node) {
 }  // namespace
 
 RepNode *NewRepNode(int period, int initPstn, int endPstn) {
-  RepNode *node = TakeNode();
+  RepNode *node = kPooled ? TakeNode() : static_cast<RepNode *>(std::malloc(sizeof(RepNode)));
   if (node == nullptr) return nullptr;
   node->lead = 0;
   node->period = period;
@@ -97,6 +105,10 @@ RepNode *NewRepNode(int period, int initPstn, int endPstn) {
 
 void FreeRepNode(RepNode *node) {
   if (node == nullptr) return;
+  if (!kPooled) {
+    std::free(node);
+    return;
+  }
   PoolBlock *b = BlockOf(node);
   node->next = b->freed;
   b->freed = node;
