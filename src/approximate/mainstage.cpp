@@ -25,7 +25,6 @@ int nextDist = 0;
 int hlfPrvDist = 0;
 int hlfNxtDist = 0;
 int curMaxPer = 0;
-int Period = 0;
 int curBlock = 0;
 int *curBlockEnds = nullptr;
 int *subRepEnd = nullptr;

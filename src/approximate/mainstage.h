@@ -3,6 +3,8 @@
 // are the inputs of a head search, set here before each one.
 #pragma once
 
+#include "exact/extension.h"  // Period, the period being searched
+
 extern int curHeadPstn;   // head position h, the last position of an s-factor
 extern int actHeadPstn;   // equal to curHeadPstn before a local dispatch; moved by FindAllHeadGDR
 extern int minRepBnd;     // exclusive left bound of the search area, -1 for none
@@ -12,7 +14,6 @@ extern int nextDist;      // maxRepBnd - curHeadPstn - 2
 extern int hlfPrvDist;    // prevDist / 2
 extern int hlfNxtDist;    // nextDist / 2
 extern int curMaxPer;     // largest period whose square fits strictly inside the area
-extern int Period;        // period being searched
 extern int curBlock;      // global factor whose boundaries are visited
 extern int *curBlockEnds; // cursor into factorEnds: [0] ends the previous global factor
 extern int *subRepEnd;    // k + 1 ints: mismatch pairs found on one side of a split point

@@ -12,6 +12,7 @@
 #include "driver/window.h"
 #include "exact/maxreps.h"
 
+int Period = 0;
 int curFacLen = 0;
 int prvFacLen = 0;
 int maxLftLen = 0;

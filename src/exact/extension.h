@@ -2,9 +2,8 @@
 // cross a boundary between two s-factors.
 #pragma once
 
-// The period being examined; the recording operations of the exact and the
-// approximate head searches read it.  Defined with the approximate search's
-// state (approximate/mainstage.cpp).
+// The period being examined; the recording operations of the exact search and
+// of the approximate head searches read it.
 extern int Period;
 
 extern int curFacLen;   // length of the right-hand factor u
