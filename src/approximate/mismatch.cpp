@@ -1,5 +1,6 @@
 #include "approximate/mismatch.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,9 +64,9 @@ int FixNumErrProgram() {
   minPer = minperiod;
   if (2 * k > minPer) minPer = 2 * k;
   if (k + 1 > minPer) minPer = k + 1;
-  dblMinPer = 2 * minPer;
+  const std::int64_t doubled = SetDblMinPer(minPer);
   maxNumErr2 = k + 2;
-  if (lenWrd < dblMinPer || numFact < k + 2) {
+  if (lenWrd < doubled || numFact < k + 2) {
     std::printf("Warning: resolution is too big for this sequence\n");
     return 0;
   }

@@ -32,8 +32,7 @@ void ProcessWindow(char *window, int length, int last) {
   } else {
     std::printf("\n* Processing window [%d : %d] *\n\n", start_pstn + 1, start_pstn + length);
   }
-  dblMinPer = 2 * minperiod;
-  if (length < 2 * minperiod) {
+  if (length < SetDblMinPer(minperiod)) {
     std::puts("Processed sequence is too short\n");
   } else {
     SearchWindow(window, length);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -68,9 +69,11 @@ void wrongcall() {
 }
 
 // Integer option values are read the lenient way of atoi: leading blanks, a
-// sign, digits up to the first other character; no digits read as 0.
+// sign, digits up to the first other character; no digits read as 0. A value
+// beyond the range of an int is taken as the nearest end of that range.
 int ReadIntValue(const char *option, const char *text) {
-  int value = static_cast<int>(std::strtol(text, nullptr, 10));
+  long read = std::strtol(text, nullptr, 10);
+  int value = static_cast<int>(std::clamp<long>(read, INT_MIN, INT_MAX));
   if (value < 1) {
     std::fprintf(stderr, "Error: Argument %s (=%d) must be greater or equal to 1!\n", option, value);
     EndRun(8, Closing::None);
@@ -112,7 +115,8 @@ bool ApplyValueOption(const char *option, const char *value) {
     maxsize = ReadIntValue(option, value);
   } else if (is("-exp")) {
     minexponent = static_cast<float>(std::atof(value));
-    if (minexponent <= 1.0) {
+    // Written so that NaN, which compares false with everything, fails too.
+    if (!(minexponent > 1.0)) {
       std::fprintf(stderr, "Error: Argument %s (=%f) must be greater than 1.0!\n", "-exp",
                    static_cast<double>(minexponent));
       EndRun(9, Closing::None);
