@@ -12,6 +12,7 @@
 #include "driver/closing.h"
 #include "driver/input.h"
 #include "driver/params.h"
+#include "driver/paths.h"
 
 const char kProjectAddress[] = "https://quarn.invalid";
 
@@ -71,9 +72,18 @@ void wrongcall() {
 // Integer option values are read the lenient way of atoi: leading blanks, a
 // sign, digits up to the first other character; no digits read as 0. A value
 // beyond the range of an int is taken as the nearest end of that range.
-int ReadIntValue(const char *option, const char *text) {
+int IntValue(const char *text) {
   long read = std::strtol(text, nullptr, 10);
-  int value = static_cast<int>(std::clamp<long>(read, INT_MIN, INT_MAX));
+  return static_cast<int>(std::clamp<long>(read, INT_MIN, INT_MAX));
+}
+
+float ExponentValue(const char *text) { return static_cast<float>(std::atof(text)); }
+
+// Written so that NaN, which compares false with everything, fails too.
+bool ExponentAccepted(float exponent) { return exponent > 1.0; }
+
+int ReadIntValue(const char *option, const char *text) {
+  int value = IntValue(text);
   if (value < 1) {
     std::fprintf(stderr, "Error: Argument %s (=%d) must be greater or equal to 1!\n", option, value);
     EndRun(8, Closing::None);
@@ -114,9 +124,8 @@ bool ApplyValueOption(const char *option, const char *value) {
   } else if (is("-maxsize")) {
     maxsize = ReadIntValue(option, value);
   } else if (is("-exp")) {
-    minexponent = static_cast<float>(std::atof(value));
-    // Written so that NaN, which compares false with everything, fails too.
-    if (!(minexponent > 1.0)) {
+    minexponent = ExponentValue(value);
+    if (!ExponentAccepted(minexponent)) {
       std::fprintf(stderr, "Error: Argument %s (=%f) must be greater than 1.0!\n", "-exp",
                    static_cast<double>(minexponent));
       EndRun(9, Closing::None);
@@ -149,6 +158,24 @@ bool ApplyFlagOption(const char *option, bool &fastaGiven) {
   else if (is("-allowsmall")) allowsmall = 1;
   else return false;
   return true;
+}
+
+// What the option walk does with `option` followed by `value`, told without
+// doing it (same names and checks as the Apply functions above), for the
+// check of the output paths before any output is created.
+ArgRole ProbeOption(const char *option, const char *value) {
+  auto is = [option](const char *name) { return std::strcmp(option, name) == 0; };
+  if (is("-s")) return ArgRole::Sequence;
+  if (is("-v") || is("-vv") || is("-vvv") || is("-fasta") || is("-noprint") || is("-allowsmall"))
+    return ArgRole::Flag;
+  if (is("-from") || is("-to") || is("-w") || is("-win") || is("-window") || is("-err") ||
+      is("-res") || is("-resolution") || is("-minp") || is("-minperiod") || is("-maxp") ||
+      is("-maxperiod") || is("-minsize") || is("-maxsize"))
+    return IntValue(value) >= 1 ? ArgRole::Value : ArgRole::Stop;
+  if (is("-exp")) return ExponentAccepted(ExponentValue(value)) ? ArgRole::Value : ArgRole::Stop;
+  if (is("-xmloutput") || is("-filter"))
+    return NoteOutputPath(option, value) ? ArgRole::Value : ArgRole::Stop;
+  return ArgRole::Stop;
 }
 
 void WriteXmlHead() {
@@ -291,6 +318,8 @@ void RunProgram(int argc, char **argv) {
     help();
     EndRun(1, Closing::None);
   }
+
+  CheckOutputPaths(argc, argv, ProbeOption);
 
   bool commandLine = false;
   bool fastaGiven = false;
