@@ -41,6 +41,7 @@ fs::path FollowDanglingLinks(fs::path path) {
 bool Describe(const char *path, NamedFile &file) {
   std::error_code ec;
   file.spelled = path;
+  if (*path == '\0') return false;
   fs::file_status status = fs::status(path, ec);
   file.exists = fs::exists(status);
   file.regular = fs::is_regular_file(status);

@@ -153,6 +153,12 @@ const BadCase kCases[] = {
      "ln -s in.fa link.fa"},
     {"FilterIsTheInputByHardLink", {"-filter", "hard.fa", "in.fa"}, "ACGT\n", "", Clash("hard.fa"), 24,
      {}, "", "", "ln in.fa hard.fa"},
+    // The check walks past every option of the program, under each of its names.
+    {"OutputIsTheInputAfterEveryOption", {"-v", "-vv", "-vvv", "-noprint", "-allowsmall", "-from", "1",
+      "-to", "9", "-w", "5", "-win", "5", "-window", "5", "-err", "1", "-res", "1", "-resolution", "1",
+      "-minp", "1", "-minperiod", "1", "-maxp", "9", "-maxperiod", "9", "-minsize", "1", "-maxsize", "9",
+      "-exp", "2", "-xmloutput", "o.xml", "-fasta", "-filter", "in.fa", "in.fa"}, ">r\nACGT\n", "",
+     Clash("in.fa"), 24},
     {"ReplacedXmlOutputWasTheInput", {"-xmloutput", "in.fa", "-xmloutput", "o.xml", "in.fa"}, "ACGT\n",
      "", Clash("in.fa"), 24},
     // The walk stops at the refused value, but the output before it is created.
@@ -173,6 +179,8 @@ const BadCase kCases[] = {
     {"ReplacedXmlOutputMayBeTheFilter", {"-xmloutput", "j", "-filter", "j", "-xmloutput", "o.xml",
       "-minperiod", "5", "-s", "ACGTACGT"}, "", kTooShort + Written("o.xml"), "", 0, {"j", "o.xml"},
      "o.xml"},
+    {"EmptyOutputPathCannotBeCreated", {"-xmloutput", "", "-filter", "", "-s", "ACGT"}, "", "",
+     "Error: cannot open xml output file\n", 2},
     {"DevicesMayBeShared", {"-xmloutput", "/dev/null", "-filter", "/dev/null", "-minperiod", "5", "-s",
       "ACGTACGT"}, "", kTooShort + Written("/dev/null"), "", 0},
     {"UnknownOptionBeforeClash", {"-xmloutput", "a", "-foo", "-filter", "a", "x"}, "", "",
