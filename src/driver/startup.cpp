@@ -295,7 +295,7 @@ void logo() {
   std::memset(stars + 1, '*', 77);
   stars[78] = '\0';
   std::printf("\n%s\n", stars);
-  LogoLine("quarn 2.5", 32);
+  LogoLine("quarn " QUARN_VERSION, 32);
   LogoLine("", 0);
   LogoLine("Finding tandem repeats in DNA sequences", 18);
   LogoLine("", 0);
@@ -311,6 +311,16 @@ int ClampLength(std::int64_t size) {
 
 void RunProgram(int argc, char **argv) {
   programName = argv[0];
+  // The long forms are for pipelines: one line or the help text, no banner,
+  // and success.
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("quarn " QUARN_VERSION);
+    EndRun(0, Closing::None);
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+    help();
+    EndRun(0, Closing::None);
+  }
   init_limits();
   logo();
   if (argc < 2) toofew();
