@@ -50,6 +50,7 @@ void help() {
       " -win n       : process by sliding windows of size 2*n overlaping by n",
       " -xmloutput <file> : outputs to <file> in xml format",
       " -noprint     : if specified, the repetition sequences will not be output ",
+      " -gaps n      : runs of at least n N's are gaps between separately searched stretches",
       "\nExample:",
       "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n",
   };
@@ -100,6 +101,8 @@ bool ApplyValueOption(const char *option, const char *value) {
     to = ReadIntValue(option, value);
   } else if (is("-w") || is("-win") || is("-window")) {
     step = ReadIntValue(option, value);
+  } else if (is("-gaps")) {
+    gapLength = ReadIntValue(option, value);
   } else if (is("-err") || is("-res") || is("-resolution")) {
     lim = ReadIntValue(option, value);
   } else if (is("-minp") || is("-minperiod")) {
