@@ -138,7 +138,7 @@ const char kHeader[] = "   from   ->       to  : \t size\t <per.>\t [exp.]\t\t e
 std::string Separator() { return " " + std::string(93, '-') + "\n"; }
 
 std::string OneRun(int from, int to, char letter) {
-  char head[64];
+  char head[128];
   std::snprintf(head, sizeof head, "%8d  ->  %8d :   \t %d \t <1> \t [%d.00] \t 0.000 \t\t", from, to,
                 to - from + 1, to - from + 1);
   std::string copies;
