@@ -208,6 +208,13 @@ int ProcessSeqFromFile(FILE *file) {
   // it (letters of the stretch).
   HeldRun held;
   std::int64_t taken = from;  // letters of the sequence read so far, skipped ones included
+  // The held N's turn out to be letters: they end at position taken - 1.
+  auto releaseHeld = [&] {
+    if (held.empty()) return;
+    std::int64_t at = taken - held.size();
+    held.ForEach([&](char letter) { windows.Push(letter, at++); });
+    held.Clear();
+  };
   c = RetrieveChar(file);
   while (!EndsSequence(c) && taken < to) {
     if (gapLength > 0 && IsGapLetter(c)) {
@@ -220,11 +227,7 @@ int ProcessSeqFromFile(FILE *file) {
         }
       }
     } else {
-      if (!held.empty()) {
-        std::int64_t at = taken - held.size();
-        held.ForEach([&](char letter) { windows.Push(letter, at++); });
-        held.Clear();
-      }
+      releaseHeld();
       run = 0;
       windows.Push(static_cast<char>(c), taken);
     }
@@ -240,10 +243,7 @@ int ProcessSeqFromFile(FILE *file) {
       run += 1;
       c = RetrieveChar(file);
     }
-    if (run < gapLength) {
-      std::int64_t at = taken - held.size();
-      held.ForEach([&](char letter) { windows.Push(letter, at++); });
-    }
+    if (run < gapLength) releaseHeld();
   }
   windows.End();
   // A range without letters (an empty sequence, or one that is all gap) is
