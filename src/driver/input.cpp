@@ -215,9 +215,10 @@ int ProcessSeqFromFile(FILE *file) {
     held.ForEach([&](char letter) { windows.Push(letter, at++); });
     held.Clear();
   };
+  const bool gaps = gapLength > 0;
   c = RetrieveChar(file);
   while (!EndsSequence(c) && taken < to) {
-    if (gapLength > 0 && IsGapLetter(c)) {
+    if (gaps && IsGapLetter(c)) {
       if (run < gapLength) {
         run += 1;
         held.Add(static_cast<char>(c));
