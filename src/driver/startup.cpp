@@ -52,6 +52,7 @@ void help() {
       " -win n       : process by sliding windows of size 2*n overlaping by n",
       " -xmloutput <file> : outputs to <file> in xml format",
       " -noprint     : if specified, the repetition sequences will not be output ",
+      " -gaps n      : runs of at least n N's are gaps between separately searched stretches",
       "\nExample:",
       "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n",
   };
@@ -113,6 +114,8 @@ bool ApplyValueOption(const char *option, const char *value) {
     to = ReadIntValue(option, value);
   } else if (is("-w") || is("-win") || is("-window")) {
     step = ReadIntValue(option, value);
+  } else if (is("-gaps")) {
+    gapLength = ReadIntValue(option, value);
   } else if (is("-err") || is("-res") || is("-resolution")) {
     lim = ReadIntValue(option, value);
   } else if (is("-minp") || is("-minperiod")) {
@@ -170,7 +173,7 @@ ArgRole ProbeOption(const char *option, const char *value) {
     return ArgRole::Flag;
   if (is("-from") || is("-to") || is("-w") || is("-win") || is("-window") || is("-err") ||
       is("-res") || is("-resolution") || is("-minp") || is("-minperiod") || is("-maxp") ||
-      is("-maxperiod") || is("-minsize") || is("-maxsize"))
+      is("-maxperiod") || is("-minsize") || is("-maxsize") || is("-gaps"))
     return IntValue(value) >= 1 ? ArgRole::Value : ArgRole::Stop;
   if (is("-exp")) return ExponentAccepted(ExponentValue(value)) ? ArgRole::Value : ArgRole::Stop;
   if (is("-xmloutput") || is("-filter"))
