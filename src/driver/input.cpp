@@ -12,6 +12,8 @@
 #include "driver/params.h"
 #include "driver/window.h"
 #include "exact/maxreps.h"
+#include "output/outputs.h"
+#include "output/records.h"
 #include "report/format.h"
 
 namespace {
@@ -29,7 +31,7 @@ void ProcessWindow(char *window, int length, int last) {
     std::fputs("<window>\n", output_file);
     std::fprintf(output_file, "<windowstart>%d</windowstart>\n", start_pstn + 1);
     std::fprintf(output_file, "<windowend>%d</windowend>\n", start_pstn + length);
-  } else {
+  } else if (textReport) {
     std::printf("\n* Processing window [%d : %d] *\n\n", start_pstn + 1, start_pstn + length);
   }
   dblMinPer = 2 * minperiod;
@@ -77,6 +79,7 @@ int RetrieveChar(FILE *file) {
   do {
     c = RetrieveByte(file);
   } while (c == '\n');
+  if (!EndsSequence(c)) CountLetter();
   return c;
 }
 
@@ -180,6 +183,7 @@ int ReadSeqName(FILE *file) {
   int c = RetrieveByte(file);
   while (c != '\n' && c != EOF) {
     if (stored < 80) name[stored++] = static_cast<char>(c);
+    NoteNameByte(c);
     c = RetrieveByte(file);
   }
   name[stored] = '\0';
@@ -189,7 +193,7 @@ int ReadSeqName(FILE *file) {
     std::fputs("<sequence-name>", output_file);
     WriteXmlText(shown);
     std::fputs("</sequence-name>\n", output_file);
-  } else {
+  } else if (textReport) {
     std::printf("Processing sequence '%s'\n", shown);
   }
   if (c == EOF) std::puts("Warning: unexpected end-of-file after sequence name");
@@ -207,6 +211,7 @@ void ProcessFastaRecords(FILE *file) {
       repetitionsOpen = 1;
     }
     c = ProcessSeqFromFile(file);
+    FinishSequence();
     if (xmloutput) {
       std::fputs("</repetitions>\n", output_file);
       repetitionsOpen = 0;

@@ -11,6 +11,7 @@
 #include "driver/closing.h"
 #include "driver/input.h"
 #include "driver/params.h"
+#include "output/outputs.h"
 
 const char kProjectAddress[] = "https://quarn.invalid";
 
@@ -50,6 +51,7 @@ void help() {
       " -win n       : process by sliding windows of size 2*n overlaping by n",
       " -xmloutput <file> : outputs to <file> in xml format",
       " -noprint     : if specified, the repetition sequences will not be output ",
+      " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat) to file (- = stdout)",
       "\nExample:",
       "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n",
   };
@@ -123,6 +125,8 @@ bool ApplyValueOption(const char *option, const char *value) {
     xmloutput = 1;
     output_file_name = value;
     output_file = CreateOutputFile(value, 2, true);
+  } else if (is("-o")) {
+    AddOutput(value);
   } else if (is("-filter")) {
     if (junkfile != nullptr) std::fclose(junkfile);
     junkfile = nullptr;
@@ -145,6 +149,24 @@ bool ApplyFlagOption(const char *option, bool &fastaGiven) {
   else if (is("-allowsmall")) allowsmall = 1;
   else return false;
   return true;
+}
+
+// Whether an -o option sends a format to standard output, found before the
+// banner by the walk of RunProgram over the command line (flags applied
+// twice set the same values).
+bool OutputGoesToStdout(int argc, char **argv) {
+  if (argc < 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-help") == 0)
+    return false;
+  bool fastaGiven = false;
+  for (int i = 1; i < argc - 1 && std::strcmp(argv[i], "-s") != 0;) {
+    if (ApplyFlagOption(argv[i], fastaGiven)) {
+      i += 1;
+    } else {
+      if (std::strcmp(argv[i], "-o") == 0 && NamesStandardOutput(argv[i + 1])) return true;
+      i += 2;
+    }
+  }
+  return false;
 }
 
 void WriteXmlHead() {
@@ -281,7 +303,8 @@ int ClampLength(std::int64_t size) {
 void RunProgram(int argc, char **argv) {
   programName = argv[0];
   init_limits();
-  logo();
+  if (OutputGoesToStdout(argc, argv)) RouteStandardOutput();
+  if (textReport) logo();
   if (argc < 2) toofew();
   if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-help") == 0) {
     help();
@@ -320,10 +343,12 @@ void RunProgram(int argc, char **argv) {
 
   if (commandLine) {
     ProcessSeqFromCommandLine(input);
+    FinishSequence("sequence", inputLength);
   } else {
     SetInputFile(input);
     if (situation == 0) {
       ProcessSeqFromFile(file);
+      FinishSequence(FileSequenceName(input));
     } else {
       int c = RetrieveByte(file);
       if (c != '>') {
