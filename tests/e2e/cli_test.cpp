@@ -35,6 +35,7 @@ const char kHelp[] =
     " -win n       : process by sliding windows of size 2*n overlaping by n\n"
     " -xmloutput <file> : outputs to <file> in xml format\n"
     " -noprint     : if specified, the repetition sequences will not be output \n"
+    " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat) to file (- = stdout)\n"
     "\nExample:\n"
     "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n\n";
 
