@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -203,6 +204,11 @@ bool CloseOutputs(bool keep) {
     if (!keep) unlink(d.temp.c_str());
     d.temp.clear();
   }
+  // Standard output kept for an -o output that an error cut short.
+  if (realStdout != nullptr && std::none_of(destinations.begin(), destinations.end(),
+                                            [](const Destination &d) { return d.path == "-"; }))
+    std::fclose(realStdout);
+  realStdout = nullptr;
   for (int i = 0; i < twinCount; ++i) std::free(twins[i]);
   twinCount = 0;
   destinations.clear();
