@@ -10,6 +10,8 @@ command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
 command -v mandoc >/dev/null 2>&1 || need+=(mandoc)
 command -v man >/dev/null 2>&1 || need+=(man-db)
 command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
+command -v bedtools >/dev/null 2>&1 || need+=(bedtools)
+command -v gt >/dev/null 2>&1 || need+=(genometools)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

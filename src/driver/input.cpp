@@ -14,6 +14,8 @@
 #include "driver/params.h"
 #include "driver/window.h"
 #include "exact/maxreps.h"
+#include "output/outputs.h"
+#include "output/records.h"
 #include "report/format.h"
 
 namespace {
@@ -31,7 +33,7 @@ void ProcessWindow(char *window, int length, int last) {
     std::fputs("<window>\n", output_file);
     std::fprintf(output_file, "<windowstart>%d</windowstart>\n", start_pstn + 1);
     std::fprintf(output_file, "<windowend>%d</windowend>\n", start_pstn + length);
-  } else {
+  } else if (textReport) {
     std::printf("\n* Processing window [%d : %d] *\n\n", start_pstn + 1, start_pstn + length);
   }
   if (length < SetDblMinPer(minperiod)) {
@@ -148,6 +150,7 @@ int RetrieveChar(FILE *file) {
   do {
     c = RetrieveByte(file);
   } while (c == '\n');
+  if (!EndsSequence(c)) CountLetter();
   return c;
 }
 
@@ -272,6 +275,7 @@ int ReadSeqName(FILE *file) {
   int c = RetrieveByte(file);
   while (c != '\n' && c != EOF) {
     if (stored < 80) name[stored++] = static_cast<char>(c);
+    NoteNameByte(c);
     c = RetrieveByte(file);
   }
   name[stored] = '\0';
@@ -281,7 +285,7 @@ int ReadSeqName(FILE *file) {
     std::fputs("<sequence-name>", output_file);
     WriteXmlText(shown);
     std::fputs("</sequence-name>\n", output_file);
-  } else {
+  } else if (textReport) {
     std::printf("Processing sequence '%s'\n", shown);
   }
   if (c == EOF) std::puts("Warning: unexpected end-of-file after sequence name");
@@ -299,6 +303,7 @@ void ProcessFastaRecords(FILE *file) {
       repetitionsOpen = 1;
     }
     c = ProcessSeqFromFile(file);
+    FinishSequence();
     if (xmloutput) {
       std::fputs("</repetitions>\n", output_file);
       repetitionsOpen = 0;

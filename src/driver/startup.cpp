@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "driver/closing.h"
 #include "driver/input.h"
 #include "driver/params.h"
 #include "driver/paths.h"
+#include "output/outputs.h"
 
 const char kProjectAddress[] = "https://quarn.invalid";
 
@@ -53,6 +55,7 @@ void help() {
       " -xmloutput <file> : outputs to <file> in xml format",
       " -noprint     : if specified, the repetition sequences will not be output ",
       " -gaps n      : runs of at least n N's are gaps between separately searched stretches",
+      " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat) to file (- = stdout)",
       "\nExample:",
       "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n",
   };
@@ -139,6 +142,8 @@ bool ApplyValueOption(const char *option, const char *value) {
     xmloutput = 1;
     output_file_name = value;
     output_file = CreateOutputFile(value, 2, true);
+  } else if (is("-o")) {
+    AddOutput(value);
   } else if (is("-filter")) {
     if (junkfile != nullptr) std::fclose(junkfile);
     junkfile = nullptr;
@@ -178,7 +183,34 @@ ArgRole ProbeOption(const char *option, const char *value) {
   if (is("-exp")) return ExponentAccepted(ExponentValue(value)) ? ArgRole::Value : ArgRole::Stop;
   if (is("-xmloutput") || is("-filter"))
     return NoteOutputPath(option, value) ? ArgRole::Value : ArgRole::Stop;
+  if (is("-o")) {
+    // FORMAT=FILE: each format has a stream of its own; standard output is
+    // no file, and a value without '=' is refused by the walk.
+    const char *equals = std::strchr(value, '=');
+    if (equals == nullptr) return ArgRole::Stop;
+    if (NamesStandardOutput(value)) return ArgRole::Value;
+    std::string slot = std::string("-o ") + std::string(value, equals);
+    return NoteOutputPath(slot, equals + 1) ? ArgRole::Value : ArgRole::Stop;
+  }
   return ArgRole::Stop;
+}
+
+// Whether an -o option sends a format to standard output, found before the
+// banner by the walk of RunProgram over the command line (flags applied
+// twice set the same values).
+bool OutputGoesToStdout(int argc, char **argv) {
+  if (argc < 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-help") == 0)
+    return false;
+  bool fastaGiven = false;
+  for (int i = 1; i < argc - 1 && std::strcmp(argv[i], "-s") != 0;) {
+    if (ApplyFlagOption(argv[i], fastaGiven)) {
+      i += 1;
+    } else {
+      if (std::strcmp(argv[i], "-o") == 0 && NamesStandardOutput(argv[i + 1])) return true;
+      i += 2;
+    }
+  }
+  return false;
 }
 
 void WriteXmlHead() {
@@ -325,7 +357,8 @@ void RunProgram(int argc, char **argv) {
     EndRun(0, Closing::None);
   }
   init_limits();
-  logo();
+  if (OutputGoesToStdout(argc, argv)) RouteStandardOutput();
+  if (textReport) logo();
   if (argc < 2) toofew();
   if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-help") == 0) {
     help();
@@ -366,10 +399,12 @@ void RunProgram(int argc, char **argv) {
 
   if (commandLine) {
     ProcessSeqFromCommandLine(input);
+    FinishSequence("sequence", inputLength);
   } else {
     SetInputFile(input);
     if (situation == 0) {
       ProcessSeqFromFile(file);
+      FinishSequence(FileSequenceName(input));
     } else {
       int c = RetrieveByte(file);
       if (c != '>') {
