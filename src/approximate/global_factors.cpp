@@ -1,4 +1,5 @@
 #include "approximate/global_factors.h"
+#include "common/streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 namespace {
 
 [[noreturn]] void NoMemoryForBlocks() {
-  std::printf("Not enough memory for saving the repetitions\n");
+  std::fprintf(Out(), "Not enough memory for saving the repetitions\n");
   EndRun(100, Closing::None);
 }
 
@@ -22,10 +23,10 @@ void ComputeGlobalFactors() {
   actPerBnd = 0;
   blockSize = 2;
   while (2 * blockSize <= maxNumErr + 1) blockSize *= 2;
-  if (verbose >= 1) std::printf("Global factor has %d Lempel-Ziv factors\n", blockSize);
+  if (verbose >= 1) std::fprintf(Out(), "Global factor has %d Lempel-Ziv factors\n", blockSize);
   numFullBlock = (numFact - 1) / blockSize;
   numGlobFact = numFullBlock + 1;
-  if (verbose >= 1) std::printf("Input sequence has %d global factors\n\n", numGlobFact);
+  if (verbose >= 1) std::fprintf(Out(), "Input sequence has %d global factors\n\n", numGlobFact);
   finBlockSize = numFact - numFullBlock * blockSize;
   maxSumFact = static_cast<int *>(std::calloc(static_cast<size_t>(numGlobFact) + 1, sizeof(int)));
   if (maxSumFact == nullptr) NoMemoryForBlocks();

@@ -2,6 +2,7 @@
 // local members with the split point just before the head and every test
 // against minRepBnd left out; a left walk ends at the window start.
 #include "approximate/global_head.h"
+#include "common/streams.h"
 
 #include <cstdio>
 
@@ -18,8 +19,8 @@
 void NewFirstTypeRepeat(int initPstn, int endPstn) {
   RepNode *node = NewRepNode(Period, initPstn, endPstn);
   if (node == nullptr) {
-    std::printf("The output is too big.\n");
-    std::printf("Narrow the Period bounds.\n");
+    std::fprintf(Out(), "The output is too big.\n");
+    std::fprintf(Out(), "Narrow the Period bounds.\n");
     EndRun(14, Closing::None);
   }
   node->next = presortLists[endPstn];
@@ -133,8 +134,8 @@ void FindFinalHeadGDR1() {
     numSufErr = taken;
     LeftStep();
     if (sufBgn <= 0) {
-      std::printf("The input sequence is a globally-defined repeat ");
-      std::printf("of period %d with %d errors!!!\n", Period, numSufErr);
+      std::fprintf(Out(), "The input sequence is a globally-defined repeat ");
+      std::fprintf(Out(), "of period %d with %d errors!!!\n", Period, numSufErr);
       NewFirstTypeRepeat(0, h);
       return;
     }

@@ -3,6 +3,7 @@
 // few s-factors wide, boundaries between global factors an area without a
 // left bound.
 #include "approximate/mainstage.h"
+#include "common/streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,24 +17,24 @@
 #include "factorization/factorize.h"
 #include "headsearch/headsearch.h"
 
-int curHeadPstn = 0;
-int actHeadPstn = 0;
-int minRepBnd = 0;
-int maxRepBnd = 0;
-int prevDist = 0;
-int nextDist = 0;
-int hlfPrvDist = 0;
-int hlfNxtDist = 0;
-int curMaxPer = 0;
-int curBlock = 0;
-int *curBlockEnds = nullptr;
-int *subRepEnd = nullptr;
-int *subRepBgn = nullptr;
+constinit thread_local int curHeadPstn = 0;
+constinit thread_local int actHeadPstn = 0;
+constinit thread_local int minRepBnd = 0;
+constinit thread_local int maxRepBnd = 0;
+constinit thread_local int prevDist = 0;
+constinit thread_local int nextDist = 0;
+constinit thread_local int hlfPrvDist = 0;
+constinit thread_local int hlfNxtDist = 0;
+constinit thread_local int curMaxPer = 0;
+constinit thread_local int curBlock = 0;
+constinit thread_local int *curBlockEnds = nullptr;
+constinit thread_local int *subRepEnd = nullptr;
+constinit thread_local int *subRepBgn = nullptr;
 
 namespace {
 
 [[noreturn]] void NoMemoryForRepeats() {
-  std::printf("Not enough memory for saving the repetitions\n");
+  std::fprintf(Out(), "Not enough memory for saving the repetitions\n");
   EndRun(100, Closing::None);
 }
 

@@ -1,4 +1,5 @@
 #include "approximate/mismatch.h"
+#include "common/streams.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,7 @@
 #include "approximate/second_type.h"
 #include "common/repnode.h"
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/sorting.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
@@ -18,10 +19,10 @@
 #include "report/listing_approx.h"
 #include "report/score.h"
 
-int maxNumErr = 0;
-int minPer = 0;
-int maxNumErr2 = 0;
-char *seq_working_copy = nullptr;
+constinit thread_local int maxNumErr = 0;
+constinit thread_local int minPer = 0;
+constinit thread_local int maxNumErr2 = 0;
+constinit thread_local char *seq_working_copy = nullptr;
 
 namespace {
 
@@ -39,7 +40,7 @@ void mismatchProgram(char *window, int n) {
   maxreps(window, n);
   seq_working_copy = window - 1;
   maxPer = (LastWindow ? n : step) / 2;
-  if (verbose >= 1) std::printf("Maximal possible period of repeats is %d\n\n", maxPer);
+  if (verbose >= 1) std::fprintf(Out(), "Maximal possible period of repeats is %d\n\n", maxPer);
 
   guessDepth(n);
   FACTYPE = 0;
@@ -67,7 +68,7 @@ int FixNumErrProgram() {
   const std::int64_t doubled = SetDblMinPer(minPer);
   maxNumErr2 = k + 2;
   if (lenWrd < doubled || numFact < k + 2) {
-    std::printf("Warning: resolution is too big for this sequence\n");
+    std::fprintf(Out(), "Warning: resolution is too big for this sequence\n");
     return 0;
   }
 

@@ -1,4 +1,5 @@
 #include "approximate/runs.h"
+#include "common/streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,19 +7,20 @@
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
 #include "driver/closing.h"
+#include "driver/jobs.h"
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/maxreps.h"
 
-int maxInitPstn = 0;
-char *seq_original2 = nullptr;
-int repPrd = 0;
-int dblPrd = 0;
-RepNode *curListRep = nullptr;
-TransRep *maxTransRep = nullptr;
-TransRep **newTransRep = &maxTransRep;
-TransRep *nxtTransRep = nullptr;
-int actTransPrd = 0;
+constinit thread_local int maxInitPstn = 0;
+constinit thread_local char *seq_original2 = nullptr;
+constinit thread_local int repPrd = 0;
+constinit thread_local int dblPrd = 0;
+constinit thread_local RepNode *curListRep = nullptr;
+constinit thread_local TransRep *maxTransRep = nullptr;
+constinit thread_local TransRep **newTransRep = nullptr;  // set by FindAllStepRuns
+constinit thread_local TransRep *nxtTransRep = nullptr;
+constinit thread_local int actTransPrd = 0;
 
 namespace {
 
@@ -43,7 +45,7 @@ bool TooDense(int c, int len) {
 void NewInitLists() {
   initLists = NewListArray(maxInitPstn);
   if (initLists == nullptr) {
-    std::printf("Not enough memory for checking the repeats\n");
+    std::fprintf(Out(), "Not enough memory for checking the repeats\n");
     EndRun(4, Closing::None);
   }
 }
@@ -72,7 +74,7 @@ void NextTransRep() {
 void AppendTransRep(int code) {
   TransRep *rec = static_cast<TransRep *>(std::malloc(sizeof(TransRep)));
   if (rec == nullptr) {
-    std::printf("Not enough memory for this step.\n");
+    std::fprintf(Out(), "Not enough memory for this step.\n");
     EndRun(code, Closing::None);
   }
   rec->period = repPrd;
@@ -155,6 +157,7 @@ void FindAllRuns() {
   maxInitPstn = lenWrd - minPer;
   NewInitLists();
   seq_original2 = seq_original - 2;
+  TakeCarriedPeriods();
   TakeTransReps();
   AssemblePeriods(AssemblRuns);
 }
@@ -163,6 +166,7 @@ void FindAllStepRuns() {
   maxInitPstn = actPerBnd + step;
   NewInitLists();
   seq_original2 = seq_original - 2;
+  TakeCarriedPeriods();
   TakeTransReps();
   newTransRep = &maxTransRep;
   AssemblePeriods(AssemblStepRuns);

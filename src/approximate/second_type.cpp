@@ -1,4 +1,5 @@
 #include "approximate/second_type.h"
+#include "common/streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,7 @@
 #include "approximate/mismatch.h"
 #include "common/repnode.h"
 #include "driver/closing.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/maxreps.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
@@ -41,7 +42,7 @@ void CopyFactorRepeats() {
 void NewSecondTypeRepeat(int period, int endPstn) {
   RepNode *node = NewRepNode(period, startRep, endPstn);
   if (node == nullptr) {
-    std::printf("The output is too big.\nNarrow the period bounds.\n");
+    std::fprintf(Out(), "The output is too big.\nNarrow the period bounds.\n");
     EndRun(15, Closing::None);
   }
   *nextRepPtr = node;

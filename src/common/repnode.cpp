@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-RepNode **presortLists = nullptr;
-RepNode **sortedLists = nullptr;
-RepNode **perLists = nullptr;
-RepNode **initLists = nullptr;
-RepNode **allReps = nullptr;
+constinit thread_local RepNode **presortLists = nullptr;
+constinit thread_local RepNode **sortedLists = nullptr;
+constinit thread_local RepNode **perLists = nullptr;
+constinit thread_local RepNode **initLists = nullptr;
+constinit thread_local RepNode **allReps = nullptr;
 
 namespace {
 
@@ -34,10 +34,10 @@ constexpr int kBlockNodes = static_cast<int>((kBlockBytes - kHeadBytes) / sizeof
 
 RepNode *NodesOf(PoolBlock *b) { return reinterpret_cast<RepNode *>(reinterpret_cast<char *>(b) + kHeadBytes); }
 
-PoolBlock **blocks = nullptr;  // every block, in the order made
-int numBlocks = 0;
-int tableSize = 0;
-PoolBlock *current = nullptr;  // block the records come from
+constinit thread_local PoolBlock **blocks = nullptr;  // every block, in the order made
+constinit thread_local int numBlocks = 0;
+constinit thread_local int tableSize = 0;
+constinit thread_local PoolBlock *current = nullptr;  // block the records come from
 
 bool HasRoom(const PoolBlock *b) { return b->freed != nullptr || b->used < kBlockNodes; }
 

@@ -15,11 +15,11 @@ struct RepNode {
   RepNode *next;
 };
 
-extern RepNode **presortLists;  // by end position, n + 2 heads
-extern RepNode **sortedLists;   // by start position, same storage as presortLists
-extern RepNode **perLists;      // by period
-extern RepNode **initLists;     // by start position
-extern RepNode **allReps;       // by period: every run kept in the window
+extern constinit thread_local RepNode **presortLists;  // by end position, n + 2 heads
+extern constinit thread_local RepNode **sortedLists;   // by start position, same storage as presortLists
+extern constinit thread_local RepNode **perLists;      // by period
+extern constinit thread_local RepNode **initLists;     // by start position
+extern constinit thread_local RepNode **allReps;       // by period: every run kept in the window
 
 // Allocates a record; returns nullptr when the heap is exhausted, so that each
 // caller can end the run with its own message and status.

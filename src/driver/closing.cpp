@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/streams.h"
+#include "driver/jobs.h"
 #include "driver/params.h"
 #include "output/outputs.h"
 
-int repetitionsOpen = 0;
+constinit thread_local int repetitionsOpen = 0;
 
 namespace {
 
@@ -61,10 +63,15 @@ void EndRun(int code, Closing closing) {
     std::fprintf(output_file, "<errorcode>%d</errorcode>\n", code);
     std::fputs("</quarn>\n", output_file);
     if (closing == Closing::Head)
-      std::printf("error %d is registered in xml file %s\n", code, output_file_name);
+      std::fprintf(Out(), "error %d is registered in xml file %s\n", code, output_file_name);
     else
-      std::printf("results in xml format are written in file %s\n", output_file_name);
+      std::fprintf(Out(), "results in xml format are written in file %s\n", output_file_name);
   }
+  if (WritesBuffered()) EndJob(code);
+  FinishRun(code);
+}
+
+void FinishRun(int code) {
   bool failed = StreamFailed(stdout);
   if (output_file != nullptr) {
     failed = StreamFailed(output_file) || failed;
@@ -78,8 +85,13 @@ void EndRun(int code, Closing closing) {
   }
   failed = CloseOutputs(code == 0 && !failed) || failed;
   if (failed) {
-    std::fputs("Error: the output could not be written completely\n", stderr);
+    std::fputs("Error: the output could not be written completely\n", Err());
     if (code == 0) code = kWriteFailed;
+  }
+  if (ThreadsStarted()) {
+    // The other threads are left as they are: nothing of theirs is written.
+    std::fflush(nullptr);
+    std::_Exit(code);
   }
   std::exit(code);
 }

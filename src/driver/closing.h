@@ -10,11 +10,16 @@ enum class Closing {
 };
 
 // Set while a FASTA record's repetitions element is open in the XML report.
-extern int repetitionsOpen;
+extern constinit thread_local int repetitionsOpen;
 
 // Writes the closing form `closing` with `code` into the XML report (when one
-// is open), checks that every output was written, and ends the program.
+// is open), checks that every output was written, and ends the program. In a
+// job of a run with several threads the closing form goes to the job's output
+// and the job ends; the writer ends the program when it reaches that job.
 [[noreturn]] void EndRun(int code, Closing closing);
+// The end of EndRun: checks that every output was written, closes the
+// outputs and ends the program with `code`.
+[[noreturn]] void FinishRun(int code);
 
 // Writes a text taken from the input into the XML report: &, < and > escaped,
 // and every byte sequence that is not a character of XML 1.0 in well-formed

@@ -1,4 +1,5 @@
 #include "driver/input.h"
+#include "common/streams.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,8 +12,9 @@
 #include "approximate/runs.h"
 #include "driver/closing.h"
 #include "driver/gaps.h"
+#include "driver/jobs.h"
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/maxreps.h"
 #include "output/outputs.h"
 #include "output/records.h"
@@ -22,30 +24,12 @@ namespace {
 
 const char *inputPath = "";
 
-// Runs the per-window steps on the framed window `window` of `length`
-// letters, whose surrounding bytes are already zero and whose
-// nextLetterCheck is set.
+// Runs the per-window steps on the framed window, here or in a job.
 void ProcessWindow(char *window, int length, int last) {
-  nrRep = 0;
-  tooBigReps = 0;
-  LastWindow = last;
-  if (xmloutput) {
-    std::fputs("<window>\n", output_file);
-    std::fprintf(output_file, "<windowstart>%d</windowstart>\n", start_pstn + 1);
-    std::fprintf(output_file, "<windowend>%d</windowend>\n", start_pstn + length);
-  } else if (textReport) {
-    std::printf("\n* Processing window [%d : %d] *\n\n", start_pstn + 1, start_pstn + length);
-  }
-  if (length < SetDblMinPer(minperiod)) {
-    std::puts("Processed sequence is too short\n");
-  } else {
-    SearchWindow(window, length);
-    printNbOfReps();
-  }
-  // Periods carried to the next window belong to this sequence only, also
-  // when the last window was too short or stopped before its run assembly.
-  if (last) ReleaseTransReps();
-  if (xmloutput) std::fputs("</window>\n", output_file);
+  if (JobsStarted())
+    QueueWindow(window, length, last);
+  else
+    SearchFramedWindow(window, length, last);
 }
 
 // Runs the windows of the stretch [begin, end) of the -s sequence x, framed
@@ -119,13 +103,36 @@ class StretchWindows {
 };
 
 [[noreturn]] void TooLong() {
-  std::fprintf(stderr, "Error: the sequence is longer than %d letters\n", INT_MAX);
+  std::fprintf(Err(), "Error: the sequence is longer than %d letters\n", INT_MAX);
   EndRun(100, Closing::Results);
 }
 
 bool EndsSequence(int c) { return c == EOF || (situation == 1 && c == '>'); }
 
 }  // namespace
+
+void SearchFramedWindow(char *window, int length, int last) {
+  nrRep = 0;
+  tooBigReps = 0;
+  LastWindow = last;
+  if (xmloutput) {
+    std::fputs("<window>\n", output_file);
+    std::fprintf(output_file, "<windowstart>%d</windowstart>\n", start_pstn + 1);
+    std::fprintf(output_file, "<windowend>%d</windowend>\n", start_pstn + length);
+  } else if (textReport) {
+    std::fprintf(Out(), "\n* Processing window [%d : %d] *\n\n", start_pstn + 1, start_pstn + length);
+  }
+  if (length < SetDblMinPer(minperiod)) {
+    PutLine("Processed sequence is too short\n");
+  } else {
+    SearchWindow(window, length);
+    printNbOfReps();
+  }
+  // Periods carried to the next window belong to this sequence only, also
+  // when the last window was too short or stopped before its run assembly.
+  if (last) ReleaseTransReps();
+  if (xmloutput) std::fputs("</window>\n", output_file);
+}
 
 void SearchWindow(char *window, int length) {
   if (lim == 0)
@@ -139,7 +146,7 @@ void SetInputFile(const char *path) { inputPath = path; }
 int RetrieveByte(FILE *file) {
   int c = std::getc(file);
   if (c == EOF && std::ferror(file)) {
-    std::fprintf(stderr, "Error: Cannot read file '%s'!\n", inputPath);
+    std::fprintf(Err(), "Error: Cannot read file '%s'!\n", inputPath);
     EndRun(3, Closing::Results);
   }
   return c;
@@ -158,7 +165,7 @@ void ProcessSeqFromCommandLine(const char *sequence) {
   int n = inputLength;
   char *buffer = static_cast<char *>(std::malloc(static_cast<size_t>(n) + 3));
   if (buffer == nullptr) {
-    std::fputs("Error: Not enough memory for the sequence\n", stderr);
+    std::fputs("Error: Not enough memory for the sequence\n", Err());
     EndRun(20, Closing::Results);
   }
   buffer[0] = 0;
@@ -188,7 +195,7 @@ int ProcessSeqFromFile(FILE *file) {
   for (int skipped = 0; skipped < from; ++skipped) {
     c = RetrieveChar(file);
     if (EndsSequence(c)) {
-      std::printf("Warning: The sequence is shorter than FROM parameter (%d)\n\n", from + 1);
+      std::fprintf(Out(), "Warning: The sequence is shorter than FROM parameter (%d)\n\n", from + 1);
       return c;
     }
     if (gapLength > 0) run = IsGapLetter(c) ? std::min<std::int64_t>(run + 1, gapLength) : 0;
@@ -198,7 +205,7 @@ int ProcessSeqFromFile(FILE *file) {
                                    : std::min<std::int64_t>(to - from, inputLength);
   char *buffer = static_cast<char *>(std::malloc(static_cast<size_t>(capacity) + 3));
   if (buffer == nullptr) {
-    std::fputs("Error: Not enough memory for the sequence\n", stderr);
+    std::fputs("Error: Not enough memory for the sequence\n", Err());
     EndRun(20, Closing::Results);
   }
   buffer[0] = 0;
@@ -265,7 +272,7 @@ int ProcessSeqFromFile(FILE *file) {
     while (!EndsSequence(c)) c = RetrieveChar(file);
     return c;
   }
-  if (toWasSpecified) std::printf("Warning: TO(=%d) is beyond the end of sequence\n", to);
+  if (toWasSpecified) std::fprintf(Out(), "Warning: TO(=%d) is beyond the end of sequence\n", to);
   return c;
 }
 
@@ -286,9 +293,9 @@ int ReadSeqName(FILE *file) {
     WriteXmlText(shown);
     std::fputs("</sequence-name>\n", output_file);
   } else if (textReport) {
-    std::printf("Processing sequence '%s'\n", shown);
+    std::fprintf(Out(), "Processing sequence '%s'\n", shown);
   }
-  if (c == EOF) std::puts("Warning: unexpected end-of-file after sequence name");
+  if (c == EOF) PutLine("Warning: unexpected end-of-file after sequence name");
   return c;
 }
 

@@ -26,6 +26,10 @@ int RetrieveByte(FILE *file);
 // The path of the input file, for the messages on read errors.
 void SetInputFile(const char *path);
 
+// The per-window steps on the framed window `window` of `length` letters,
+// whose surrounding bytes are already zero and whose nextLetterCheck is set:
+// the header, the search, the count and the end of the window element.
+void SearchFramedWindow(char *window, int length, int last);
 // Searches one framed window: the exact search at resolution 0, the
 // approximate search otherwise.
 void SearchWindow(char *window, int length);

@@ -13,15 +13,16 @@ extern int maxsize;        // largest repetition length reported; -1 = not given
 extern int from;           // first position: 1-based while reading options, 0-based after the checks
 extern int to;             // last position (1-based); -1 = not given
 extern int step;           // half the window size; -1 = one window
+extern int threads;        // worker threads; 1 = the run stays on one thread
 extern int gapLength;      // runs of at least this many N's are gaps; 0 = no gaps
 extern int verbose;        // diagnostic level 0..3
 extern int allowsmall;
 extern int noprint;        // leave the copies of the unit out of the listing
 extern int xmloutput;      // an XML report is written
-extern FILE *output_file;  // the XML report
+extern constinit thread_local FILE *output_file;  // the XML report
 extern const char *output_file_name;
 extern int showjunk;       // a file of rejected repetitions is written
-extern FILE *junkfile;
+extern constinit thread_local FILE *junkfile;
 extern int situation;      // 1 = FASTA file, 0 otherwise
 extern int inputLength;    // input size in bytes (file) or letters (-s)
 extern int toWasSpecified;

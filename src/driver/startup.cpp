@@ -1,4 +1,5 @@
 #include "driver/startup.h"
+#include "common/streams.h"
 
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 
 #include "driver/closing.h"
 #include "driver/input.h"
+#include "driver/jobs.h"
 #include "driver/params.h"
 #include "driver/paths.h"
 #include "output/outputs.h"
@@ -31,7 +33,7 @@ void LogoLine(const char *text, int column) {
   line[77] = '*';
   std::memcpy(line + column, text, std::strlen(text));
   line[78] = '\0';
-  std::puts(line);
+  PutLine(line);
 }
 
 void help() {
@@ -56,19 +58,20 @@ void help() {
       " -noprint     : if specified, the repetition sequences will not be output ",
       " -gaps n      : runs of at least n N's are gaps between separately searched stretches",
       " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat) to file (- = stdout)",
+      " -t n         : search with n threads (also -threads n); the output is that of one thread",
       "\nExample:",
       "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n",
   };
-  for (const char *line : kLines) std::puts(line);
+  for (const char *line : kLines) PutLine(line);
 }
 
 void wrongcall() {
-  std::fprintf(stderr, "Usage: %s [ options ] { sequencefile | -s sequence }\n", programName);
-  std::fprintf(stderr, "Try %s -help\n", programName);
+  std::fprintf(Err(), "Usage: %s [ options ] { sequencefile | -s sequence }\n", programName);
+  std::fprintf(Err(), "Try %s -help\n", programName);
 }
 
 [[noreturn]] void toofew() {
-  std::fputs("Too few arguments\n", stderr);
+  std::fputs("Too few arguments\n", Err());
   wrongcall();
   EndRun(1, Closing::None);
 }
@@ -89,7 +92,7 @@ bool ExponentAccepted(float exponent) { return exponent > 1.0; }
 int ReadIntValue(const char *option, const char *text) {
   int value = IntValue(text);
   if (value < 1) {
-    std::fprintf(stderr, "Error: Argument %s (=%d) must be greater or equal to 1!\n", option, value);
+    std::fprintf(Err(), "Error: Argument %s (=%d) must be greater or equal to 1!\n", option, value);
     EndRun(8, Closing::None);
   }
   return value;
@@ -99,9 +102,9 @@ FILE *CreateOutputFile(const char *path, int code, bool xml) {
   FILE *file = std::fopen(path, "w");
   if (file == nullptr) {
     if (xml)
-      std::fputs("Error: cannot open xml output file\n", stderr);
+      std::fputs("Error: cannot open xml output file\n", Err());
     else
-      std::fprintf(stderr, "Error: cannot open file %s\n", path);
+      std::fprintf(Err(), "Error: cannot open file %s\n", path);
     EndRun(code, Closing::None);
   }
   return file;
@@ -119,6 +122,8 @@ bool ApplyValueOption(const char *option, const char *value) {
     step = ReadIntValue(option, value);
   } else if (is("-gaps")) {
     gapLength = ReadIntValue(option, value);
+  } else if (is("-t") || is("-threads")) {
+    threads = ReadIntValue(option, value);
   } else if (is("-err") || is("-res") || is("-resolution")) {
     lim = ReadIntValue(option, value);
   } else if (is("-minp") || is("-minperiod")) {
@@ -132,7 +137,7 @@ bool ApplyValueOption(const char *option, const char *value) {
   } else if (is("-exp")) {
     minexponent = ExponentValue(value);
     if (!ExponentAccepted(minexponent)) {
-      std::fprintf(stderr, "Error: Argument %s (=%f) must be greater than 1.0!\n", "-exp",
+      std::fprintf(Err(), "Error: Argument %s (=%f) must be greater than 1.0!\n", "-exp",
                    static_cast<double>(minexponent));
       EndRun(9, Closing::None);
     }
@@ -178,7 +183,8 @@ ArgRole ProbeOption(const char *option, const char *value) {
     return ArgRole::Flag;
   if (is("-from") || is("-to") || is("-w") || is("-win") || is("-window") || is("-err") ||
       is("-res") || is("-resolution") || is("-minp") || is("-minperiod") || is("-maxp") ||
-      is("-maxperiod") || is("-minsize") || is("-maxsize") || is("-gaps"))
+      is("-maxperiod") || is("-minsize") || is("-maxsize") || is("-gaps") || is("-t") ||
+      is("-threads"))
     return IntValue(value) >= 1 ? ArgRole::Value : ArgRole::Stop;
   if (is("-exp")) return ExponentAccepted(ExponentValue(value)) ? ArgRole::Value : ArgRole::Stop;
   if (is("-xmloutput") || is("-filter"))
@@ -248,7 +254,7 @@ void WriteXmlParameters(bool commandLine, const char *sequence) {
 }
 
 [[noreturn]] void CannotOpen(const char *path) {
-  std::fprintf(stderr, "Error: Cannot open file '%s'!\n", path);
+  std::fprintf(Err(), "Error: Cannot open file '%s'!\n", path);
   EndRun(3, Closing::Head);
 }
 
@@ -272,7 +278,7 @@ void CheckParameters(bool commandLine, bool fastaGiven) {
     maxperiodWasSpecified = 1;
     if (maxperiod > inputLength / 2) maxperiod = inputLength / 2;
     if (maxperiod < minperiod) {
-      std::fputs("Error: Maximal period must be greater or equal to the minimal period! \n", stderr);
+      std::fputs("Error: Maximal period must be greater or equal to the minimal period! \n", Err());
       EndRun(4, Closing::Head);
     }
   }
@@ -281,12 +287,12 @@ void CheckParameters(bool commandLine, bool fastaGiven) {
   } else {
     maxsizeWasSpecified = 1;
     if (maxsize < minsize) {
-      std::fputs("Error: Maximal size must be greater than or equal to the minimal size! \n", stderr);
+      std::fputs("Error: Maximal size must be greater than or equal to the minimal size! \n", Err());
       EndRun(5, Closing::Head);
     }
   }
   if (from > inputLength) {
-    std::fprintf(stderr, "Error: FROM(=%d) is too big!\n", from);
+    std::fprintf(Err(), "Error: FROM(=%d) is too big!\n", from);
     EndRun(6, Closing::Head);
   }
   if (to == -1) {
@@ -294,28 +300,28 @@ void CheckParameters(bool commandLine, bool fastaGiven) {
   } else {
     toWasSpecified = 1;
     if (to < from) {
-      std::fprintf(stderr, "Error: TO(=%d) must be greater or equal than FROM(=%d)\n", to, from);
+      std::fprintf(Err(), "Error: TO(=%d) must be greater or equal than FROM(=%d)\n", to, from);
       EndRun(7, Closing::Head);
     }
     if (commandLine && to > inputLength) {
-      std::printf("Warning: TO(=%d) exceeds sequence length\n", to);
+      std::fprintf(Out(), "Warning: TO(=%d) exceeds sequence length\n", to);
       to = inputLength;
     }
   }
   from = from - 1;
   if (step > 5000000) step = 5000000;
-  if (verbose >= 1) std::printf("Resolution parameter is %d\n", lim);
+  if (verbose >= 1) std::fprintf(Out(), "Resolution parameter is %d\n", lim);
   if (lim >= 1 && lim >= inputLength / 2 - 1) {
-    std::fprintf(stderr,
+    std::fprintf(Err(),
                  "Error: number of errors (=%d) is too big with respect to the sequence length\n",
                  lim);
     EndRun(71, Closing::Head);
   }
   if (minperiod < 1) minperiod = 1;
-  if (verbose >= 1) std::printf("Minimal possible period of repeats is %d\n", minperiod);
+  if (verbose >= 1) std::fprintf(Out(), "Minimal possible period of repeats is %d\n", minperiod);
   if (fastaGiven) {
     if (commandLine) {
-      std::fputs("Error: Option -fasta is not possible.\nWrite sequence in a file.\n", stderr);
+      std::fputs("Error: Option -fasta is not possible.\nWrite sequence in a file.\n", Err());
       EndRun(11, Closing::Head);
     }
     situation = 1;
@@ -329,13 +335,13 @@ void logo() {
   stars[0] = ' ';
   std::memset(stars + 1, '*', 77);
   stars[78] = '\0';
-  std::printf("\n%s\n", stars);
+  std::fprintf(Out(), "\n%s\n", stars);
   LogoLine("quarn " QUARN_VERSION, 32);
   LogoLine("", 0);
   LogoLine("Finding tandem repeats in DNA sequences", 18);
   LogoLine("", 0);
   LogoLine(kProjectAddress, 24);
-  std::printf("%s\n\n", stars);
+  std::fprintf(Out(), "%s\n\n", stars);
 }
 
 int ClampLength(std::int64_t size) {
@@ -349,7 +355,7 @@ void RunProgram(int argc, char **argv) {
   // The long forms are for pipelines: one line or the help text, no banner,
   // and success.
   if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("quarn " QUARN_VERSION);
+    PutLine("quarn " QUARN_VERSION);
     EndRun(0, Closing::None);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -380,7 +386,7 @@ void RunProgram(int argc, char **argv) {
     } else if (ApplyValueOption(option, argv[i + 1])) {
       i += 2;
     } else {
-      std::fprintf(stderr, "Error: unrecognized option : %s.\n", option);
+      std::fprintf(Err(), "Error: unrecognized option : %s.\n", option);
       wrongcall();
       EndRun(1, Closing::None);
     }
@@ -397,23 +403,24 @@ void RunProgram(int argc, char **argv) {
   CheckParameters(commandLine, fastaGiven);
   if (xmloutput) WriteXmlParameters(commandLine, input);
 
-  if (commandLine) {
-    ProcessSeqFromCommandLine(input);
-    FinishSequence("sequence", inputLength);
-  } else {
-    SetInputFile(input);
-    if (situation == 0) {
-      ProcessSeqFromFile(file);
-      FinishSequence(FileSequenceName(input));
+  RunJobs(threads, [&] {
+    if (commandLine) {
+      ProcessSeqFromCommandLine(input);
+      FinishSequence("sequence", inputLength);
     } else {
-      int c = RetrieveByte(file);
-      if (c != '>') {
-        std::fputs("Error: fasta file must start with '>'\n", stderr);
-        EndRun(15, Closing::Results);
+      SetInputFile(input);
+      if (situation == 0) {
+        ProcessSeqFromFile(file);
+        FinishSequence(FileSequenceName(input));
+      } else {
+        int c = RetrieveByte(file);
+        if (c != '>') {
+          std::fputs("Error: fasta file must start with '>'\n", Err());
+          EndRun(15, Closing::Results);
+        }
+        ProcessFastaRecords(file);
       }
-      ProcessFastaRecords(file);
+      std::fclose(file);
     }
-    std::fclose(file);
-  }
-  EndRun(0, Closing::Results);
+  });
 }

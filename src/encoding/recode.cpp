@@ -1,14 +1,32 @@
 #include "encoding/recode.h"
+#include "common/streams.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "driver/closing.h"
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
+#include "common/random.h"
 #include "exact/maxreps.h"
 
 namespace {
+
+// The code of a letter of the window: 1..4 for a, c, g, t in either case, 5
+// for an ambiguous base, 0 for any other byte.
+int LetterCode(char c) {
+  switch (c) {
+    case 'a': case 'A': return 1;
+    case 'c': case 'C': return 2;
+    case 'g': case 'G': return 3;
+    case 't': case 'T': return 4;
+    case 'n': case 'N': return 5;
+    default: return 0;
+  }
+}
+
+// The draw of an ambiguous base.
+int DrawBase(RandomDraws &draws) { return draws.Next() % 4 + 1; }
 
 // Walks the window, rewriting each letter into the case of `letters`
 // ("acgt" or "ACGT") and storing its code; N and n are drawn at random.
@@ -17,37 +35,32 @@ void Recode(int L, const char *letters, const char *warning) {
   int replaced = 0;
   int i = 1;
   for (; x[i] != 0; ++i) {
-    int code;
-    switch (x[i]) {
-      case 'a': case 'A': code = 1; break;
-      case 'c': case 'C': code = 2; break;
-      case 'g': case 'G': code = 3; break;
-      case 't': case 'T': code = 4; break;
-      case 'n': case 'N':
-        replaced += 1;
-        if (static_cast<double>(replaced) / L > 0.05) {
-          std::fputs("Error: Too many N's in the window\n", stderr);
-          EndRun(17, Closing::Window);
-        }
-        code = std::rand() % 4 + 1;
-        break;
-      default:
-        std::printf("Error: input sequence has incorrect symbol %c at position %d\n", x[i],
-                    i + start_pstn);
-        EndRun(16, Closing::Window);
+    int code = LetterCode(x[i]);
+    if (code == 0) {
+      std::fprintf(Out(), "Error: input sequence has incorrect symbol %c at position %d\n", x[i],
+                   i + start_pstn);
+      EndRun(16, Closing::Window);
+    }
+    if (code == 5) {
+      replaced += 1;
+      if (static_cast<double>(replaced) / L > 0.05) {
+        std::fputs("Error: Too many N's in the window\n", Err());
+        EndRun(17, Closing::Window);
+      }
+      code = DrawBase(threadDraws);
     }
     x[i] = letters[code - 1];
     seq_factor_copy[i] = static_cast<unsigned char>(code);
   }
   if (i != L + 1) {
-    std::printf("Error: input sequence has special zero symbol at position %d\n", i + start_pstn);
+    std::fprintf(Out(), "Error: input sequence has special zero symbol at position %d\n", i + start_pstn);
     EndRun(-9, Closing::None);
   }
   seq_factor_copy[L + 1] = 0;
   if (replaced > 0) {
-    std::puts(warning);
+    PutLine(warning);
   }
-  if (verbose >= 3) std::printf("Length of input window : %d\n", L);
+  if (verbose >= 3) std::fprintf(Out(), "Length of input window : %d\n", L);
 }
 
 }  // namespace
@@ -62,4 +75,22 @@ void RecodeCapSeq(int L) {
   Recode(L, "ACGT",
          "Warning: symbols N in your sequence has been replaced randomly\n"
          "by {A,C,G,T}. This might have created artefact repetitions.\n");
+}
+
+bool RecodeLetters(char *window, int L, RandomDraws &draws) {
+  const char *letters = static_cast<signed char>(window[0]) < 'a' ? "ACGT" : "acgt";
+  char *x = window - 1;
+  int replaced = 0;
+  int i = 1;
+  for (; x[i] != 0; ++i) {
+    int code = LetterCode(x[i]);
+    if (code == 0) return false;
+    if (code == 5) {
+      replaced += 1;
+      if (static_cast<double>(replaced) / L > 0.05) return false;
+      code = DrawBase(draws);
+    }
+    x[i] = letters[code - 1];
+  }
+  return i == L + 1;
 }

@@ -6,3 +6,12 @@
 
 void RecodeSmalSeq(int L);
 void RecodeCapSeq(int L);
+
+class RandomDraws;
+
+// Rewrites the letters of the framed window of L letters at `window` as the
+// recoding of a search of that window does (its case, and the draws for the
+// ambiguous bases from `draws`), without writing codes or messages: what a
+// window leaves in the letters it shares with the next. False where the
+// recoding fails; the letters are then rewritten up to that point only.
+bool RecodeLetters(char *window, int L, RandomDraws &draws);

@@ -1,4 +1,5 @@
 #include "exact/extension.h"
+#include "common/streams.h"
 
 #include <bit>
 #include <cstdint>
@@ -9,14 +10,14 @@
 #include "common/repnode.h"
 #include "driver/closing.h"
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/maxreps.h"
 
-int Period = 0;
-int curFacLen = 0;
-int prvFacLen = 0;
-int maxLftLen = 0;
-int maxLftRoot = 0;
+constinit thread_local int Period = 0;
+constinit thread_local int curFacLen = 0;
+constinit thread_local int prvFacLen = 0;
+constinit thread_local int maxLftLen = 0;
+constinit thread_local int maxLftRoot = 0;
 
 namespace {
 
@@ -24,7 +25,7 @@ int *NewExtArray(int count) {
   if (count < 1) count = 1;
   int *a = static_cast<int *>(std::calloc(static_cast<size_t>(count), sizeof(int)));
   if (a == nullptr) {
-    std::fputs("Not enough memory for saving the repetitions\n", stderr);
+    std::fputs("Not enough memory for saving the repetitions\n", Err());
     EndRun(20, Closing::Window);
   }
   return a;
@@ -96,7 +97,7 @@ int *ExtendAgainst(const char *base, int bound, int dir, int count, const int *z
 }
 
 void ReportRecording(const char *outcome) {
-  if (verbose >= 3) std::printf("%s\n", outcome);
+  if (verbose >= 3) std::fprintf(Out(), "%s\n", outcome);
 }
 
 // Steps shared by a pair and a pair whose right factor is longer than the text
@@ -104,7 +105,7 @@ void ReportRecording(const char *outcome) {
 void SearchBoundary(int b, int e) {
   const char *x = seq_original;
   if (verbose >= 1)
-    std::printf(" s-factor : [prvFacLen=%d, maxLftLen=%d, maxLftRoot=%d, curFacLen=%d]\n", prvFacLen,
+    std::fprintf(Out(), " s-factor : [prvFacLen=%d, maxLftLen=%d, maxLftRoot=%d, curFacLen=%d]\n", prvFacLen,
                 maxLftLen, maxLftRoot, curFacLen);
   // LPu holds the Z-values of u and serves for LPt; LSt, taken over the whole
   // of t, holds those of t and serves for LSu.
@@ -120,7 +121,7 @@ void SearchBoundary(int b, int e) {
     bool rootRight = p < curFacLen;
     if (p < maxLftRoot) {
       int E = LPt[p], F = LSt[p];
-      if (verbose >= 3) std::printf("  Period=%d *2* :  LPt[%d]=%d, LSt[%d]=%d \n", p, p, E, p, F);
+      if (verbose >= 3) std::fprintf(Out(), "  Period=%d *2* :  LPt[%d]=%d, LSt[%d]=%d \n", p, p, E, p, F);
       if (E + F >= p) {
         // Either the run stops inside u and crosses the boundary (or ends at
         // the left factor's last letter without reaching its first), or it
@@ -133,7 +134,7 @@ void SearchBoundary(int b, int e) {
     }
     if (rootRight) {
       int G = LSu[p], H = LPu[p];
-      if (verbose >= 3) std::printf("  Period=%d *1* :  LSu[%d]=%d, LPu[%d]=%d \n", p, p, G, p, H);
+      if (verbose >= 3) std::fprintf(Out(), "  Period=%d *1* :  LSu[%d]=%d, LPu[%d]=%d \n", p, p, G, p, H);
       if (G + H >= p && (p + H < curFacLen || breaksAfter(p))) NewFirstTypeExactRepeat(b - G, b + p + H);
     }
   }
@@ -180,13 +181,13 @@ void finalrepets(int a, int e) {
   prvFacLen = e - a;
   maxLftRoot = (prvFacLen + 1) / 2;
   if (verbose >= 1)
-    std::printf(" final repetitions : [prvFacLen=%d, maxLftRoot=%d, curFacLen=%d]\n", prvFacLen,
+    std::fprintf(Out(), " final repetitions : [prvFacLen=%d, maxLftRoot=%d, curFacLen=%d]\n", prvFacLen,
                 maxLftRoot, curFacLen);
   int *LSt = computeLIx(seq_original + e - 1, prvFacLen, -1, maxLftRoot);
   for (int p = minperiod; p < maxLftRoot && p <= maxPer; ++p) {
     Period = p;
     int F = LSt[p];
-    if (verbose >= 3) std::printf("  Period=%d *2* :  LSt[%d]=%d \n", p, p, F);
+    if (verbose >= 3) std::fprintf(Out(), "  Period=%d *2* :  LSt[%d]=%d \n", p, p, F);
     // The run ends at the window's last letter and does not reach the first
     // letter of the last factor.
     if (F >= p && p + F < prvFacLen) NewFirstTypeExactRepeat(e - p - F, e);
@@ -202,8 +203,8 @@ void NewFirstTypeExactRepeat(int init, int end) {
   if (head != nullptr && head->initPstn == init) return ReportRecording(": *NO* ");
   RepNode *node = NewRepNode(p, init, end);
   if (node == nullptr) {
-    std::fputs("The output is too big.\n", stderr);
-    std::fputs("Narrow period bounds.\n", stderr);
+    std::fputs("The output is too big.\n", Err());
+    std::fputs("Narrow period bounds.\n", Err());
     EndRun(20, Closing::Window);
   }
   node->next = head;

@@ -4,12 +4,12 @@
 
 // The period being examined; the recording operations of the exact search and
 // of the approximate head searches read it.
-extern int Period;
+extern constinit thread_local int Period;
 
-extern int curFacLen;   // length of the right-hand factor u
-extern int prvFacLen;   // length of the factor before it
-extern int maxLftLen;   // letters left of the boundary taken in by t
-extern int maxLftRoot;  // bound on the periods with their root left of the boundary
+extern constinit thread_local int curFacLen;   // length of the right-hand factor u
+extern constinit thread_local int prvFacLen;   // length of the factor before it
+extern constinit thread_local int maxLftLen;   // letters left of the boundary taken in by t
+extern constinit thread_local int maxLftRoot;  // bound on the periods with their root left of the boundary
 
 int *computeLIx(const char *base, int len, int dir, int count);
 int *computeLOx(const char *base, int bound, int dir, int count);

@@ -1,4 +1,5 @@
 #include "exact/listing.h"
+#include "common/streams.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,7 +7,7 @@
 
 #include "driver/closing.h"
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/extension.h"
 #include "exact/maxreps.h"
 #include "exact/sorting.h"
@@ -113,7 +114,7 @@ void print_mrepeat(int init, int end, int period) {
 void Savequarn() {
   allReps = NewListArray(oldPerBnd);
   if (allReps == nullptr) {
-    std::fputs("Error: Not enough memory for storing exact repeats\n", stdout);
+    std::fputs("Error: Not enough memory for storing exact repeats\n", Out());
     EndRun(20, Closing::Window);
   }
   SetListingLimit();

@@ -1,11 +1,12 @@
 #include "exact/sorting.h"
+#include "common/streams.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "driver/closing.h"
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
 
@@ -65,8 +66,8 @@ void CopyFactorExactRepeats() {
     for (; source != nullptr && source->endPstn < nextHeadPstn - shift; source = source->next) {
       RepNode *run = NewRepNode(source->period, startRep, source->endPstn + shift);
       if (run == nullptr) {
-        std::fputs("The output is too big.\n", stdout);
-        std::fputs("Narrow the period bounds.\n", stdout);
+        std::fputs("The output is too big.\n", Out());
+        std::fputs("Narrow the period bounds.\n", Out());
         EndRun(15, Closing::None);
       }
       *nextRepPtr = run;

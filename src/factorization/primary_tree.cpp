@@ -8,27 +8,28 @@
 #include <cstdlib>
 
 #include "driver/closing.h"
+#include "common/streams.h"
 #include "exact/maxreps.h"
 #include "factorization/factor_walk.h"
 #include "factorization/factorize.h"
 #include "factorization/secondary_tree.h"
 #include "factorization/zeroed_memory.h"
 
-int FACTYPE = 1;
-int PRIMEDEPTH = 4;
-int prDepth1 = 5;
-int numFact = 0;
-int sizeFact = 0;
-int *factorBgns = nullptr;
-int *copyBgns = nullptr;
-int *factorEnds = nullptr;
-int *copyEnds = nullptr;
-int pow4[16];
-int sumpow4[16];
-int prPow4 = 0;
-int prSumpow4 = 0;
-int numSecNod = 0;
-int numSecArr = 0;
+constinit thread_local int FACTYPE = 1;
+constinit thread_local int PRIMEDEPTH = 4;
+constinit thread_local int prDepth1 = 5;
+constinit thread_local int numFact = 0;
+constinit thread_local int sizeFact = 0;
+constinit thread_local int *factorBgns = nullptr;
+constinit thread_local int *copyBgns = nullptr;
+constinit thread_local int *factorEnds = nullptr;
+constinit thread_local int *copyEnds = nullptr;
+constinit thread_local int pow4[16];
+constinit thread_local int sumpow4[16];
+constinit thread_local int prPow4 = 0;
+constinit thread_local int prSumpow4 = 0;
+constinit thread_local int numSecNod = 0;
+constinit thread_local int numSecArr = 0;
 
 namespace {
 
@@ -37,7 +38,7 @@ namespace {
 constexpr int kPrefetchAhead = 12;
 
 [[noreturn]] void FailMemory(const char *message, int code) {
-  std::printf("%s\n", message);
+  std::fprintf(Out(), "%s\n", message);
   EndRun(code, Closing::None);
 }
 
@@ -200,7 +201,7 @@ int ComputeSizeFact() {
       covered = level;
     }
   }
-  std::fputs("the input sequence is too long\n", stderr);
+  std::fputs("the input sequence is too long\n", Err());
   EndRun(100, Closing::None);
 }
 

@@ -1,4 +1,5 @@
 #include "factorization/secondary_tree.h"
+#include "common/streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,11 +8,11 @@
 #include "factorization/factorize.h"
 #include "factorization/zeroed_memory.h"
 
-SecNode **secTree = nullptr;
+constinit thread_local SecNode **secTree = nullptr;
 
 namespace {
 
-ZeroedRegion secRegion;  // all node arrays of the call
+constinit thread_local ZeroedRegion secRegion;  // all node arrays of the call
 
 // Node arrays for a window of `length` letters: at most one node is made per
 // position, so node numbers stay within the length.
@@ -20,7 +21,7 @@ int NumSecArrays(int length) { return length / kSecArrNodes + 1; }
 constexpr size_t kSecArrBytes = sizeof(SecNode) * kSecArrNodes;
 
 [[noreturn]] void FailFirstSecArray() {
-  std::printf("Can't allocate memory for first secondary array\n");
+  std::fprintf(Out(), "Can't allocate memory for first secondary array\n");
   EndRun(11, Closing::None);
 }
 
@@ -40,7 +41,7 @@ SecNode *AllocSecStorage(int length) {
 
 void AllocSecArray(int index, int code) {
   if (!MapInZeroed(secRegion, kSecArrBytes * index, kSecArrBytes)) {
-    std::printf("Can't allocate memory for %d-th secondary array\n", index + 1);
+    std::fprintf(Out(), "Can't allocate memory for %d-th secondary array\n", index + 1);
     EndRun(code, Closing::None);
   }
   secTree[index] = reinterpret_cast<SecNode *>(secRegion.base) + static_cast<size_t>(index) * kSecArrNodes;

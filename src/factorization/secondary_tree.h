@@ -11,7 +11,7 @@
 
 #include "factorization/factor_walk.h"
 
-extern SecNode **secTree;  // node array i, lenWrd / 10000 + 1 entries
+extern constinit thread_local SecNode **secTree;  // node array i, lenWrd / 10000 + 1 entries
 
 // Reserves room for lenWrd + 1 nodes and takes node array 0; ends the run
 // when that fails.  Returns node 0.

@@ -3,16 +3,16 @@
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"
 
-int sufBgn = 0;
-int lastSufBgn = 0;
-int prfEnd = 0;
-int lastPrfEnd = 0;
-int *subPrfEnd = nullptr;
-int *subSufBgn = nullptr;
-int maxPrfEnd = 0;
-int minSufBgn = 0;
-int numPrfErr = 0;
-int numSufErr = 0;
+constinit thread_local int sufBgn = 0;
+constinit thread_local int lastSufBgn = 0;
+constinit thread_local int prfEnd = 0;
+constinit thread_local int lastPrfEnd = 0;
+constinit thread_local int *subPrfEnd = nullptr;
+constinit thread_local int *subSufBgn = nullptr;
+constinit thread_local int maxPrfEnd = 0;
+constinit thread_local int minSufBgn = 0;
+constinit thread_local int numPrfErr = 0;
+constinit thread_local int numSufErr = 0;
 
 namespace {
 

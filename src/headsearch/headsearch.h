@@ -5,16 +5,16 @@
 
 // Working state of one period, shared by every member of the family and by
 // the searches without a left bound.
-extern int sufBgn;       // left element of the current left mismatch pair
-extern int lastSufBgn;   // sufBgn + p
-extern int prfEnd;       // right element of the current right mismatch pair
-extern int lastPrfEnd;   // prfEnd - p, where the right steps go without a cursor
-extern int *subPrfEnd;   // cursor into subRepEnd: entry j = r_j - p
-extern int *subSufBgn;   // cursor into subRepBgn: entry i = l_i + p
-extern int maxPrfEnd;    // limit choosing the continuation after the first stage
-extern int minSufBgn;    // right element of the known mismatch pair of the QuiteEasy searches
-extern int numPrfErr;    // right mismatch pairs still to find
-extern int numSufErr;    // left mismatch pairs taken
+extern constinit thread_local int sufBgn;       // left element of the current left mismatch pair
+extern constinit thread_local int lastSufBgn;   // sufBgn + p
+extern constinit thread_local int prfEnd;       // right element of the current right mismatch pair
+extern constinit thread_local int lastPrfEnd;   // prfEnd - p, where the right steps go without a cursor
+extern constinit thread_local int *subPrfEnd;   // cursor into subRepEnd: entry j = r_j - p
+extern constinit thread_local int *subSufBgn;   // cursor into subRepBgn: entry i = l_i + p
+extern constinit thread_local int maxPrfEnd;    // limit choosing the continuation after the first stage
+extern constinit thread_local int minSufBgn;    // right element of the known mismatch pair of the QuiteEasy searches
+extern constinit thread_local int numPrfErr;    // right mismatch pairs still to find
+extern constinit thread_local int numSufErr;    // left mismatch pairs taken
 
 // Dispatchers: one member per period from minPer to min(curMaxPer, maxPer).
 void FindHeadGDR1();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/closing.h"
+#include "driver/jobs.h"
 #include "output/formats.h"
 #include "output/records.h"
 
@@ -162,6 +163,14 @@ void FinishSequence() { FinishSequence(std::string()); }
 
 void FinishSequence(const std::string &name, std::int64_t letters) {
   SequenceRecords seq = TakeSequence(name, letters);
+  if (JobsStarted()) {
+    QueueSequenceForWriter(std::move(seq));
+    return;
+  }
+  WriteSequenceRecords(seq);
+}
+
+void WriteSequenceRecords(const SequenceRecords &seq) {
   for (Destination &d : destinations) {
     Start(d);
     d.format->sequence(d.file, seq);

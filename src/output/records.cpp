@@ -8,6 +8,7 @@
 #include <tuple>
 
 bool recordsWanted = false;
+constinit thread_local std::vector<RepRecord> *jobRecords = nullptr;
 std::int64_t sequenceLetters = 0;
 
 namespace {
@@ -71,7 +72,7 @@ RepRecord MakeRepRecord(const char *letters, int start, int length, int period, 
 
 void CollectRepetition(const char *letters, int start, int end, int period, float exponent,
                        float errorRate) {
-  current.reps.push_back(MakeRepRecord(letters, start, end - start + 1, period, exponent, errorRate));
+  (jobRecords != nullptr ? *jobRecords : current.reps).push_back(MakeRepRecord(letters, start, end - start + 1, period, exponent, errorRate));
 }
 
 void NoteNameByte(int c) {
@@ -90,12 +91,16 @@ SequenceRecords TakeSequence(const std::string &name, std::int64_t letters) {
   // A name line whose first word is empty: the record's number names it.
   if (done.name.empty()) done.name = "record" + std::to_string(sequencesTaken);
   done.letters = letters >= 0 ? letters : sequenceLetters;
-  std::stable_sort(done.reps.begin(), done.reps.end(), Before);
-  done.reps.erase(std::unique(done.reps.begin(), done.reps.end(), Same), done.reps.end());
+  SortRecords(done);
   current = SequenceRecords{};
   nameEnded = false;
   sequenceLetters = 0;
   return done;
+}
+
+void SortRecords(SequenceRecords &seq) {
+  std::stable_sort(seq.reps.begin(), seq.reps.end(), Before);
+  seq.reps.erase(std::unique(seq.reps.begin(), seq.reps.end(), Same), seq.reps.end());
 }
 
 int ErrorThousandths(const RepRecord &rep) {

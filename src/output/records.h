@@ -37,6 +37,10 @@ extern std::int64_t sequenceLetters;
 RepRecord MakeRepRecord(const char *letters, int start, int length, int period, float exponent,
                         float errorRate);
 
+// In a job of a run with several threads: where its listed repetitions go,
+// to be added to their sequence in input order. Null: the current sequence.
+extern constinit thread_local std::vector<RepRecord> *jobRecords;
+
 // Adds a listed repetition to the current sequence.
 void CollectRepetition(const char *letters, int start, int end, int period, float exponent,
                        float errorRate);
@@ -50,6 +54,9 @@ inline void CountLetter() { sequenceLetters += 1; }
 // (empty: the FASTA name) with `letters` letters (negative: those counted).
 // The collection starts afresh for the next sequence.
 SequenceRecords TakeSequence(const std::string &name, std::int64_t letters);
+
+// Sorts the records of `seq` by start, end and period and keeps each once.
+void SortRecords(SequenceRecords &seq);
 
 // The listed error rate in thousandths (its three printed decimals).
 int ErrorThousandths(const RepRecord &rep);

@@ -1,4 +1,5 @@
 #include "report/check.h"
+#include "common/streams.h"
 
 #include <climits>
 #include <cstdio>
@@ -11,9 +12,9 @@
 #include "driver/params.h"
 #include "exact/maxreps.h"
 
-int initPos = 0;
-int endPstn = 0;
-int repLength = 0;
+constinit thread_local int initPos = 0;
+constinit thread_local int endPstn = 0;
+constinit thread_local int repLength = 0;
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace {
 // exceeds `limit` (the result is then limit + 1).
 int CountMismatches(int a, int b, int q, int limit) {
   // counted[x - a]: a mismatch at x that was counted.
-  static std::vector<char> counted;
+  static thread_local std::vector<char> counted;
   if (b - a <= q) return 0;  // no pair one shift apart
   if (counted.size() < static_cast<size_t>(b - a)) counted.resize(static_cast<size_t>(b - a));
   const char *x1 = seq_original1;
@@ -54,7 +55,7 @@ int MismatchCount(int a, int b, int q) { return CountMismatches(a, b, q, INT_MAX
 
 // Smallest period of the letters a..b - 1 (prefix function).
 int SmallestPeriod(int a, int b) {
-  static std::vector<int> border;
+  static thread_local std::vector<int> border;
   const int len = b - a;
   const char *x = seq_original1 + a;
   if (border.size() < static_cast<size_t>(len) + 1) border.resize(static_cast<size_t>(len) + 1);
@@ -107,7 +108,7 @@ void CheckQuarnPeriod() {
   if (maxperiod + 1 < actPerBnd) actPerBnd = maxperiod + 1;
   perLists = NewListArray(actPerBnd);
   if (perLists == nullptr) {
-    std::printf("Not enough memory for checking repeats\n");
+    std::fprintf(Out(), "Not enough memory for checking repeats\n");
     EndRun(44, Closing::None);
   }
   constexpr int ahead = 8;  // start lists whose first run is fetched in advance

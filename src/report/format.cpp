@@ -1,9 +1,10 @@
 #include "report/format.h"
+#include "common/streams.h"
 
 #include <cstdio>
 
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/maxreps.h"
 #include "output/outputs.h"
 #include "output/records.h"
@@ -47,13 +48,13 @@ void print_score(int start, int end, int length, int period, float score) {
     std::fputs("\t</repeat>\n", output_file);
   } else if (textReport) {
     if (nrRep == 0) {
-      std::puts("   from   ->       to  : \t size\t <per.>\t [exp.]\t\t err-rate \tsequence");
-      std::puts(kSeparator);
+      PutLine("   from   ->       to  : \t size\t <per.>\t [exp.]\t\t err-rate \tsequence");
+      PutLine(kSeparator);
     }
-    std::printf("%8d  ->  %8d :   \t %d \t <%d> \t [%.2f] \t %.3f \t\t", start + start_pstn,
+    std::fprintf(Out(), "%8d  ->  %8d :   \t %d \t <%d> \t [%.2f] \t %.3f \t\t", start + start_pstn,
                 end + start_pstn, length, period, exponent, score);
-    if (!noprint) WriteUnits(stdout, start, end, period, "", " ");
-    std::putchar('\n');
+    if (!noprint) WriteUnits(Out(), start, end, period, "", " ");
+    PutChar('\n');
   }
   nrRep += 1;
 }
@@ -66,14 +67,14 @@ void printNbOfReps() {
     if (!textReport) {
       // the count lines belong to the text report; the warning below does not
     } else if (nrRep == 0) {
-      std::puts("RESULTS: There are no repeats in the processed sequence\n");
+      PutLine("RESULTS: There are no repeats in the processed sequence\n");
     } else if (nrRep == 1) {
-      std::puts(kSeparator);
-      std::puts("RESULTS: There is 1 repeat in the processed sequence\n");
+      PutLine(kSeparator);
+      PutLine("RESULTS: There is 1 repeat in the processed sequence\n");
     } else {
-      std::puts(kSeparator);
-      std::printf("RESULTS: There are %d repeats in the processed sequence\n\n", nrRep);
+      PutLine(kSeparator);
+      std::fprintf(Out(), "RESULTS: There are %d repeats in the processed sequence\n\n", nrRep);
     }
-    if (tooBigReps) std::puts("Warning: repeats spanning beyond the window have been detected\n");
+    if (tooBigReps) PutLine("Warning: repeats spanning beyond the window have been detected\n");
   }
 }

@@ -1,4 +1,5 @@
 #include "report/listing_approx.h"
+#include "common/streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,7 @@
 #include "common/repnode.h"
 #include "driver/closing.h"
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/maxreps.h"
 #include "report/check.h"
 #include "report/format.h"
@@ -17,7 +18,7 @@ void Per2InitLists() {
   maxInitPstn = LastWindow ? lenWrd - minperiod : oldPerBnd + step;
   initLists = NewListArray(maxInitPstn);
   if (initLists == nullptr) {
-    std::printf("Error: Not enough memory for storing repeats\n");
+    std::fprintf(Out(), "Error: Not enough memory for storing repeats\n");
     EndRun(20, Closing::Window);
   }
   for (int p = oldPerBnd - 1; p >= minperiod; --p) {

@@ -1,4 +1,5 @@
 #include "report/score.h"
+#include "common/streams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +10,14 @@
 #include "exact/maxreps.h"
 #include "report/check.h"
 
-float minCheckLen = 0;
-float midCheckLen = 0;
-float checkScore = 0;
-float chkLenCoef = 0;
-float maxCheckLen = 0;
-float smalLenCoef = 0;
-int repPeriod = 0;
-float repScore = 0;
+constinit thread_local float minCheckLen = 0;
+constinit thread_local float midCheckLen = 0;
+constinit thread_local float checkScore = 0;
+constinit thread_local float chkLenCoef = 0;
+constinit thread_local float maxCheckLen = 0;
+constinit thread_local float smalLenCoef = 0;
+constinit thread_local int repPeriod = 0;
+constinit thread_local float repScore = 0;
 
 namespace {
 

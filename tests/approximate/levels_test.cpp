@@ -10,7 +10,7 @@
 #include "approximate/mismatch.h"
 #include "common/repnode.h"
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
 #include "headsearch/window_picture.h"

@@ -8,7 +8,7 @@
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "support/rep_lists.h"
 
 namespace {

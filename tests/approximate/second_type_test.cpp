@@ -7,7 +7,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
 #include "support/rep_lists.h"

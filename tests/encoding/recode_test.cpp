@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/window.h"
+#include "common/window.h"
 #include "encoding/recode.h"
 #include "exact/maxreps.h"
 

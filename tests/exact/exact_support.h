@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "exact/maxreps.h"
 
 namespace exact_test {

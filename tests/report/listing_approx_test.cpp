@@ -9,7 +9,7 @@
 #include "approximate/mismatch.h"
 #include "approximate/runs.h"
 #include "driver/params.h"
-#include "driver/window.h"
+#include "common/window.h"
 #include "report/check.h"
 #include "report/score.h"
 #include "support/rep_lists.h"

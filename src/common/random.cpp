@@ -1,0 +1,3 @@
+#include "common/random.h"
+
+constinit thread_local RandomDraws threadDraws;

@@ -1,0 +1,27 @@
+// The window being searched, as every subsystem sees it: the views of its
+// letters, and the per-window values that the window drivers set before it is
+// searched. Each thread searches its own window: the state is per thread.
+#pragma once
+
+#include <cstdint>
+
+// Views of the window letters.
+extern constinit thread_local char *seq_original;   // window letters, 0-based; [lenWrd] is the zero after the window
+extern constinit thread_local char *seq_original1;  // the same, 1-based; [0] is the byte before the window
+extern constinit thread_local int lenWrd;           // window length n
+extern constinit thread_local int maxPer;           // largest period searched in this window
+extern constinit thread_local unsigned char *seq_factor_copy;  // recoded window, n + 2 entries
+extern constinit thread_local int oldPerBnd;        // approximate search: largest length of two consecutive factors
+
+// Per-window values, reset by the window drivers before each window is searched.
+extern constinit thread_local int start_pstn;  // 0-based position of the window's first letter in the sequence
+extern constinit thread_local int nrRep;       // repetitions reported in the window
+extern constinit thread_local int tooBigReps;  // a repetition continuing beyond the window's right end was dropped
+extern constinit thread_local unsigned char prevLetterCheck;  // letter just before the window; 0 for the first window
+extern constinit thread_local unsigned char nextLetterCheck;  // letter just after the window; 0 for the last window
+extern constinit thread_local int LastWindow;  // 1 while the last (or only) window of a sequence is searched
+extern constinit thread_local int dblMinPer;   // 2 * minperiod before each window (the approximate levels overwrite it)
+
+// Sets dblMinPer to 2 * `period`, or to the largest int when that does not
+// fit, and returns the double itself for comparison with a window length.
+std::int64_t SetDblMinPer(int period);

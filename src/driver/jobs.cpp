@@ -1,0 +1,368 @@
+#include "driver/jobs.h"
+
+#include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "approximate/runs.h"
+#include "common/random.h"
+#include "common/streams.h"
+#include "common/window.h"
+#include "driver/closing.h"
+#include "driver/input.h"
+#include "driver/params.h"
+#include "encoding/recode.h"
+#include "output/outputs.h"
+#include "output/records.h"
+
+namespace {
+
+// The streams a piece of output is written to, in the order of Replay.
+enum Stream { kStdout, kStderr, kXml, kJunk, kStep };
+
+// What one piece writes, in the order written: runs of bytes of one stream,
+// and the steps the writer runs between them.
+struct Log {
+  struct Chunk {
+    Stream stream;
+    std::string bytes;  // kStep: empty, the next step of `steps`
+  };
+  std::vector<Chunk> chunks;
+  std::vector<std::function<void()>> steps;
+  std::vector<RepRecord> reps;  // repetitions listed, for the -o outputs
+
+  void Append(Stream stream, const char *bytes, size_t size) {
+    if (chunks.empty() || chunks.back().stream != stream) chunks.push_back({stream, std::string()});
+    chunks.back().bytes.append(bytes, size);
+  }
+};
+
+// The carried periods one window of a stretch leaves to the next.
+struct Baton {
+  bool passed = false;
+  TransRep *periods = nullptr;
+};
+
+// A piece of output in input order: what the reader wrote between two
+// windows, or a job.
+struct Piece {
+  Log log;
+  bool ready = false;  // complete: the writer may emit it
+  int endCode = -1;    // >= 0: the run ends with this status after the piece
+  bool isJob = false;
+  virtual ~Piece() = default;
+};
+
+struct Job : Piece {
+  long index = 0;             // jobs in input order
+  std::vector<char> buffer;   // two zero bytes, the letters, a zero byte
+  int length = 0;
+  int last = 0;
+  int start = 0;              // start_pstn
+  unsigned char prev = 0;     // prevLetterCheck
+  unsigned char next = 0;     // nextLetterCheck
+  int repetitions = 0;        // repetitionsOpen
+  RandomDraws draws;          // at the window's first draw
+  std::shared_ptr<Baton> in;  // from the previous window of the stretch
+  std::shared_ptr<Baton> out; // to the next one
+  bool tookCarried = false;
+};
+
+// The end of a job by EndRun, and of a job whose output will never be
+// written because an earlier job ended the run.
+struct JobEnd {
+  int code;
+};
+struct JobCancelled {};
+
+// Shared between the threads, under `lock`.
+std::mutex lock;
+std::condition_variable workReady;     // a job for the workers
+std::condition_variable pieceReady;    // the first piece can be emitted
+std::condition_variable roomForJobs;   // the reader may cut another job
+std::condition_variable carriedReady;  // a baton was passed, or the run is ending
+std::deque<Piece *> pieces;  // not yet emitted, in input order
+std::deque<Job *> work;      // not yet taken, in input order
+long pendingJobs = 0;        // jobs cut and not yet emitted
+long maxPendingJobs = 0;
+long stopAt = LONG_MAX;      // index of the first job that ends the run
+
+// Written before the threads start.
+bool started = false;
+FILE *realXml = nullptr;
+FILE *realJunk = nullptr;
+
+// Per thread.
+constinit thread_local bool buffered = false;   // writes go to pieces
+constinit thread_local Log *currentLog = nullptr;
+constinit thread_local Job *currentJob = nullptr;
+
+// Reader only.
+Piece *readerPiece = nullptr;
+long nextJobIndex = 0;
+std::shared_ptr<Baton> carried;  // the baton the next window of the stretch takes
+
+// Writer only.
+std::vector<RepRecord> writerReps;  // listed since the last sequence was finished
+
+ssize_t WriteToLog(void *cookie, const char *bytes, size_t size) {
+  currentLog->Append(static_cast<Stream>(reinterpret_cast<std::intptr_t>(cookie)), bytes, size);
+  return static_cast<ssize_t>(size);
+}
+
+FILE *OpenLogStream(Stream stream) {
+  cookie_io_functions_t io{};
+  io.write = WriteToLog;
+  FILE *f = fopencookie(reinterpret_cast<void *>(static_cast<std::intptr_t>(stream)), "w", io);
+  if (f == nullptr) {
+    std::fputs("Error: Not enough memory for the output\n", stderr);
+    std::_Exit(20);
+  }
+  // Each write reaches the log at once, so the streams keep their order.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
+
+// Sends this thread's writes to the current log.
+void BufferThreadStreams() {
+  buffered = true;
+  threadStdout = OpenLogStream(kStdout);
+  threadStderr = OpenLogStream(kStderr);
+  output_file = realXml != nullptr ? OpenLogStream(kXml) : nullptr;
+  junkfile = realJunk != nullptr ? OpenLogStream(kJunk) : nullptr;
+}
+
+void NewReaderPiece() {
+  readerPiece = new Piece;
+  currentLog = &readerPiece->log;
+  std::lock_guard<std::mutex> guard(lock);
+  pieces.push_back(readerPiece);
+}
+
+// Emits one piece into the real streams.
+void Replay(Piece *piece) {
+  Log &log = piece->log;
+  writerReps.insert(writerReps.end(), std::make_move_iterator(log.reps.begin()),
+                    std::make_move_iterator(log.reps.end()));
+  size_t step = 0;
+  for (const Log::Chunk &chunk : log.chunks) {
+    FILE *to = nullptr;
+    switch (chunk.stream) {
+      case kStdout: to = stdout; break;
+      case kStderr: to = stderr; break;
+      case kXml: to = output_file; break;
+      case kJunk: to = junkfile; break;
+      case kStep: log.steps[step++](); break;
+    }
+    if (to != nullptr) std::fwrite(chunk.bytes.data(), 1, chunk.bytes.size(), to);
+  }
+}
+
+[[noreturn]] void Writer() {
+  output_file = realXml;
+  junkfile = realJunk;
+  for (;;) {
+    Piece *piece;
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      pieceReady.wait(guard, [] { return !pieces.empty() && pieces.front()->ready; });
+      piece = pieces.front();
+    }
+    Replay(piece);
+    if (piece->endCode >= 0) FinishRun(piece->endCode);
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      pieces.pop_front();
+      if (piece->isJob) {
+        pendingJobs -= 1;
+        roomForJobs.notify_one();
+      }
+    }
+    delete piece;
+  }
+}
+
+// Hands this window's carried periods to the next window of the stretch.
+void PassCarriedPeriods(Job *job) {
+  if (!job->out) return;
+  std::lock_guard<std::mutex> guard(lock);
+  job->out->periods = maxTransRep;
+  job->out->passed = true;
+  maxTransRep = nullptr;
+  carriedReady.notify_all();
+}
+
+void RunJob(Job *job) {
+  currentJob = job;
+  currentLog = &job->log;
+  jobRecords = &job->log.reps;
+  start_pstn = job->start;
+  prevLetterCheck = job->prev;
+  nextLetterCheck = job->next;
+  repetitionsOpen = job->repetitions;
+  threadDraws = job->draws;
+  try {
+    SearchFramedWindow(job->buffer.data() + 2, job->length, job->last);
+    // A window that stopped before its run assembly leaves the periods it
+    // was handed to the next one; the last window of a stretch drops them.
+    TakeCarriedPeriods();
+    if (job->last) ReleaseTransReps();
+    PassCarriedPeriods(job);
+  } catch (const JobEnd &end) {
+    job->endCode = end.code;
+    std::lock_guard<std::mutex> guard(lock);
+    if (job->index < stopAt) stopAt = job->index;
+    carriedReady.notify_all();
+    roomForJobs.notify_all();
+  } catch (const JobCancelled &) {
+  }
+  // A job cut short hands on nothing; its successors are never emitted.
+  if (job->out && !job->out->passed) {
+    std::lock_guard<std::mutex> guard(lock);
+    job->out->passed = true;
+    carriedReady.notify_all();
+  }
+  job->buffer = std::vector<char>();
+  currentJob = nullptr;
+  currentLog = nullptr;
+  jobRecords = nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  job->ready = true;
+  pieceReady.notify_one();
+}
+
+[[noreturn]] void Worker() {
+  BufferThreadStreams();
+  for (;;) {
+    Job *job;
+    bool skip;
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      workReady.wait(guard, [] { return !work.empty(); });
+      job = work.front();
+      work.pop_front();
+      skip = job->index > stopAt;
+    }
+    if (skip) continue;  // after the job that ends the run: never emitted
+    RunJob(job);
+  }
+}
+
+// The reader stops cutting jobs once one of them has ended the run.
+struct ReaderStop {};
+
+}  // namespace
+
+void RunJobs(int threads, const std::function<void()> &input) {
+  if (threads <= 1) {
+    input();
+    EndRun(0, Closing::Results);
+  }
+  realXml = output_file;
+  realJunk = junkfile;
+  maxPendingJobs = 2L * threads;
+  started = true;
+  // The threads live until the writer ends the run.
+  new std::thread(Writer);
+  for (int i = 0; i < threads; ++i) new std::thread(Worker);
+  BufferThreadStreams();
+  NewReaderPiece();
+  int code = 0;
+  try {
+    input();
+    EndRun(0, Closing::Results);
+  } catch (const JobEnd &end) {
+    code = end.code;
+  } catch (const ReaderStop &) {
+    code = -1;  // the writer ends the run at the job that ended it
+  }
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    readerPiece->endCode = code;
+    readerPiece->ready = true;
+    pieceReady.notify_one();
+    // Until the writer ends the process.
+    std::condition_variable forever;
+    forever.wait(guard, [] { return false; });
+  }
+  std::abort();
+}
+
+bool ThreadsStarted() { return started; }
+
+bool JobsStarted() { return started && buffered && currentJob == nullptr; }
+
+void QueueWindow(char *window, int length, int last) {
+  Job *job = new Job;
+  job->isJob = true;
+  job->index = nextJobIndex++;
+  job->buffer.assign(window - 2, window + length + 1);
+  job->length = length;
+  job->last = last;
+  job->start = start_pstn;
+  job->prev = prevLetterCheck;
+  job->next = nextLetterCheck;
+  job->repetitions = repetitionsOpen;
+  job->draws = threadDraws;
+  if (lim >= 1) {
+    job->in = carried;
+    carried = last ? nullptr : std::make_shared<Baton>();
+    job->out = carried;
+  }
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    roomForJobs.wait(guard, [] { return pendingJobs < maxPendingJobs || stopAt != LONG_MAX; });
+    if (stopAt != LONG_MAX) {
+      delete job;
+      throw ReaderStop{};
+    }
+    readerPiece->ready = true;
+    pieces.push_back(job);
+    work.push_back(job);
+    pendingJobs += 1;
+    workReady.notify_one();
+    pieceReady.notify_one();
+  }
+  // The letters the next window shares with this one, as this window's
+  // recoding leaves them, and the draws after it.
+  if (length >= SetDblMinPer(minperiod)) RecodeLetters(window, length, threadDraws);
+  NewReaderPiece();
+}
+
+void TakeCarriedPeriods() {
+  Job *job = currentJob;
+  if (job == nullptr || job->tookCarried) return;
+  job->tookCarried = true;
+  if (!job->in) return;
+  std::unique_lock<std::mutex> guard(lock);
+  carriedReady.wait(guard, [job] { return job->in->passed || stopAt < job->index; });
+  if (!job->in->passed) throw JobCancelled{};
+  maxTransRep = job->in->periods;
+  job->in->periods = nullptr;
+}
+
+void QueueForWriter(std::function<void()> step) {
+  currentLog->chunks.push_back({kStep, std::string()});
+  currentLog->steps.push_back(std::move(step));
+}
+
+void QueueSequenceForWriter(SequenceRecords seq) {
+  QueueForWriter([seq = std::move(seq)]() mutable {
+    seq.reps = std::move(writerReps);
+    writerReps.clear();
+    SortRecords(seq);
+    WriteSequenceRecords(seq);
+  });
+}
+
+bool WritesBuffered() { return buffered; }
+
+void EndJob(int code) { throw JobEnd{code}; }
