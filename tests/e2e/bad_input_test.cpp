@@ -157,7 +157,7 @@ const BadCase kCases[] = {
     {"OutputIsTheInputAfterEveryOption", {"-v", "-vv", "-vvv", "-noprint", "-allowsmall", "-from", "1",
       "-to", "9", "-w", "5", "-win", "5", "-window", "5", "-err", "1", "-res", "1", "-resolution", "1",
       "-minp", "1", "-minperiod", "1", "-maxp", "9", "-maxperiod", "9", "-minsize", "1", "-maxsize", "9",
-      "-exp", "2", "-gaps", "100", "-o", "bed=b.bed", "-xmloutput", "o.xml", "-fasta", "-filter", "in.fa", "in.fa"}, ">r\nACGT\n", "",
+      "-exp", "2", "-gaps", "100", "-t", "2", "-threads", "2", "-o", "bed=b.bed", "-xmloutput", "o.xml", "-fasta", "-filter", "in.fa", "in.fa"}, ">r\nACGT\n", "",
      Clash("in.fa"), 24},
     {"BedOutputIsTheInput", {"-fasta", "-o", "bed=./in.fa", "in.fa"}, ">r\nACGT\n", "",
      Clash("./in.fa"), 24},

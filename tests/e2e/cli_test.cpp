@@ -37,6 +37,7 @@ const char kHelp[] =
     " -noprint     : if specified, the repetition sequences will not be output \n"
     " -gaps n      : runs of at least n N's are gaps between separately searched stretches\n"
     " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat) to file (- = stdout)\n"
+    " -t n         : search with n threads (also -threads n); the output is that of one thread\n"
     "\nExample:\n"
     "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n\n";
 
@@ -90,6 +91,10 @@ const CliCase kCases[] = {
      "Error: Argument -win (=0) must be greater or equal to 1!\n", 8},
     {"GapsZero", {"-gaps", "0", "x"}, "", "",
      "Error: Argument -gaps (=0) must be greater or equal to 1!\n", 8},
+    {"ThreadsZero", {"-t", "0", "x"}, "", "",
+     "Error: Argument -t (=0) must be greater or equal to 1!\n", 8},
+    {"ThreadsLongFormNegative", {"-threads", "-2", "x"}, "", "",
+     "Error: Argument -threads (=-2) must be greater or equal to 1!\n", 8},
     {"NegativeValue", {"-minsize", " -3", "x"}, "", "",
      "Error: Argument -minsize (=-3) must be greater or equal to 1!\n", 8},
     {"ExponentOne", {"-exp", "1", "x"}, "", "",

@@ -1,0 +1,184 @@
+// -t n: a run with several threads writes what the run with one thread
+// writes, stream by stream and file by file, with the same status, also when
+// a record in the middle ends the run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/run_quarn.h"
+
+namespace {
+
+// Letters from a fixed linear congruential series, so the input is the same
+// on every platform.
+class Letters {
+ public:
+  char Next() { return "ACGT"[Draw() % 4]; }
+  std::uint32_t Draw() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return state_ >> 16;
+  }
+
+ private:
+  std::uint32_t state_ = 12345;
+};
+
+// A record of `length` letters with tandem repeats planted every 150 letters
+// (periods 2 to 40, a few copies, some letters changed), one ambiguous base
+// in about 200 letters (lower case in records whose number is odd), and,
+// when `gaps`, a run of 20 N's every 700 letters.
+std::string Record(Letters &g, int number, int length, bool gaps) {
+  std::string s;
+  const char n = number % 2 ? 'n' : 'N';
+  while (static_cast<int>(s.size()) < length) {
+    const int pos = static_cast<int>(s.size());
+    if (gaps && pos % 700 > 650 && pos % 700 < 660) {
+      s += std::string(20, 'N');
+    } else if (pos % 150 < 2) {
+      const int period = 2 + static_cast<int>(g.Draw() % 39);
+      std::string unit;
+      for (int i = 0; i < period; ++i) unit += g.Next();
+      const int copies = 3 + static_cast<int>(g.Draw() % 4);
+      for (int c = 0; c < copies; ++c)
+        for (char letter : unit) s += g.Draw() % 25 == 0 ? g.Next() : letter;
+    } else {
+      s += g.Draw() % 200 == 0 ? n : g.Next();
+    }
+  }
+  s.resize(static_cast<size_t>(length));
+  if (number % 2) {
+    for (char &c : s) c = static_cast<char>(c | 0x20);
+  }
+  std::string fasta = ">rec" + std::to_string(number) + "\n";
+  for (size_t i = 0; i < s.size(); i += 60) fasta += s.substr(i, 60) + "\n";
+  return fasta;
+}
+
+std::string Genome(bool gaps, int records = 5) {
+  Letters g;
+  std::string fasta;
+  for (int r = 1; r <= records; ++r) fasta += Record(g, r, 1200 + 700 * r, gaps);
+  return fasta;
+}
+
+struct Files {
+  RunResult run;
+  std::string xml, junk, bed;
+};
+
+// The report's time stamp differs from run to run.
+std::string MaskTime(const std::string &xml) {
+  return std::regex_replace(xml, std::regex("<time>[^<]*</time>"), "<time/>");
+}
+
+Files RunWith(const std::vector<std::string> &args, const std::string &input, int threads) {
+  std::string dir;
+  std::vector<std::string> all = {"-t", std::to_string(threads)};
+  all.insert(all.end(), args.begin(), args.end());
+  Files f;
+  f.run = RunQuarnOnFile(all, input, &dir);
+  for (auto [name, text] : {std::pair{"o.xml", &f.xml}, {"junk.txt", &f.junk}, {"o.bed", &f.bed}}) {
+    std::FILE *file = std::fopen((dir + "/" + name).c_str(), "r");
+    if (file == nullptr) continue;
+    std::fclose(file);
+    *text = ReadFile(dir + "/" + name);
+  }
+  f.xml = MaskTime(f.xml);
+  return f;
+}
+
+struct ThreadCase {
+  const char *name;
+  std::vector<std::string> args;  // "@" is the input file
+  std::string input;
+  int status;
+};
+
+void PrintTo(const ThreadCase &c, std::ostream *os) { *os << c.name; }
+
+class Threads : public ::testing::TestWithParam<ThreadCase> {};
+
+TEST_P(Threads, WriteWhatOneThreadWrites) {
+  const ThreadCase &c = GetParam();
+  Files one = RunWith(c.args, c.input, 1);
+  Files four = RunWith(c.args, c.input, 4);
+  EXPECT_EQ(one.run.status, c.status);
+  EXPECT_EQ(four.run.status, one.run.status);
+  EXPECT_EQ(four.run.out, one.run.out);
+  EXPECT_EQ(four.run.err, one.run.err);
+  EXPECT_EQ(four.xml, one.xml);
+  EXPECT_EQ(four.junk, one.junk);
+  EXPECT_EQ(four.bed, one.bed);
+}
+
+const std::string kPlain = Genome(false);
+const std::string kGapped = Genome(true);
+
+// Records 1 and 4 are good, record 2 has a blank in its letters, record 3 is
+// never reached.
+std::string WithBadRecord() {
+  std::string fasta = Genome(false, 4);
+  size_t second = fasta.find(">rec2");
+  fasta.insert(fasta.find('\n', fasta.find('\n', second) + 1) + 10, " ");
+  return fasta;
+}
+
+// Record 3 holds 40 N's within 200 letters, all in the first window (of -win 300, 600
+// letters) that reaches them.
+std::string WithTooManyNs() {
+  std::string fasta = Genome(false, 4);
+  size_t third = fasta.find(">rec3");
+  size_t at = fasta.find('\n', third) + 1 + 700;
+  for (int i = 0; i < 40; ++i) fasta[at + 5 * static_cast<size_t>(i)] = 'N';
+  return fasta;
+}
+
+const ThreadCase kCases[] = {
+    {"Records", {"-fasta", "@"}, kPlain, 0},
+    {"RecordsAsXml", {"-fasta", "-xmloutput", "o.xml", "@"}, kPlain, 0},
+    {"Windows", {"-fasta", "-win", "300", "-o", "bed=o.bed", "@"}, kPlain, 0},
+    // The window text before and after its recoding shows every draw.
+    {"WindowsVerbose", {"-fasta", "-win", "200", "-vv", "@"}, kPlain, 0},
+    {"GapsAndWindows", {"-fasta", "-gaps", "15", "-win", "250", "-xmloutput", "o.xml", "@"}, kGapped, 0},
+    {"ApproximateRecords", {"-fasta", "-res", "2", "-filter", "junk.txt", "-o", "bed=o.bed", "@"}, kPlain, 0},
+    {"ApproximateWindows", {"-fasta", "-res", "2", "-win", "300", "-xmloutput", "o.xml", "-filter",
+      "junk.txt", "@"}, kPlain, 0},
+    {"ApproximateGapsAndWindows", {"-fasta", "-res", "2", "-gaps", "15", "-win", "250", "-v",
+      "-o", "bed=o.bed", "@"}, kGapped, 0},
+    {"CommandLineWindows", {"-res", "1", "-win", "40", "-s",
+      "ACGTTACGTTACGATACGTTNCCAGGCAGGCAGGCAGTTTTTTTATATATATATCGCGATCGATCGATCGAANNCCCACCCACCCAC"
+      "GGTGGTGGTCGTGGAAAAAAAAAACACACACAGACACATTTTTGTGTGTGTG"}, "", 0},
+    {"BedToStandardOutput", {"-fasta", "-win", "300", "-o", "bed=-", "@"}, kPlain, 0},
+    {"BadLetterInMiddleRecord", {"-fasta", "-win", "300", "-xmloutput", "o.xml", "-o", "bed=o.bed", "@"},
+     WithBadRecord(), 16},
+    {"TooManyNsInOneWindow", {"-fasta", "-res", "2", "-win", "300", "-xmloutput", "o.xml", "@"},
+     WithTooManyNs(), 17},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Threads, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Standard output and standard error on one file keep their interleaving.
+TEST(ThreadsOneFile, ErrorAfterListingKeepsItsPlace) {
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "/seq.fa", WithTooManyNs());
+  auto run = [&](int threads) {
+    std::string out = dir + "/all" + std::to_string(threads);
+    std::string cmd = std::string(QUARN_BINARY) + " -t " + std::to_string(threads) +
+                      " -fasta -win 300 " + dir + "/seq.fa >" + out + " 2>&1";
+    int status = std::system(cmd.c_str());
+    return std::pair{WEXITSTATUS(status), ReadFile(out)};
+  };
+  auto [status1, text1] = run(1);
+  auto [status4, text4] = run(4);
+  EXPECT_EQ(status1, 17);
+  EXPECT_EQ(status4, status1);
+  EXPECT_EQ(text4, text1);
+  EXPECT_NE(text1.find("Error: Too many N's in the window\n"), std::string::npos);
+}
+
+}  // namespace
