@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds quarn twice (release, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs the whole test suite on each build.
+# Builds quarn three times (release; with AddressSanitizer and
+# UndefinedBehaviorSanitizer; with ThreadSanitizer) and runs the test suite
+# on each build, in shuffled order as well on the release build; the
+# ThreadSanitizer build runs the tests of the runs with several threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -8,6 +10,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUARN_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+build/quarn_tests --gtest_shuffle --gtest_brief=1
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DQUARN_TESTS=ON -DQUARN_SANITIZE=ON
 cmake --build build-san -j"$jobs"
 ctest --test-dir build-san --output-on-failure -j"$jobs"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_TESTS=ON -DQUARN_TSAN=ON
+cmake --build build-tsan -j"$jobs"
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R 'Threads|Random'
