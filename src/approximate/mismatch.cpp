@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "approximate/global_factors.h"
+#include "approximate/levels.h"
 #include "approximate/mainstage.h"
 #include "approximate/runs.h"
 #include "approximate/second_type.h"
@@ -48,8 +49,7 @@ void mismatchProgram(char *window, int n) {
   std::free(seq_factor_copy);
   seq_factor_copy = nullptr;
 
-  for (maxNumErr = 1; maxNumErr <= lim; ++maxNumErr)
-    if (!FixNumErrProgram()) break;
+  RunErrorLevels();
 
   std::free(copyEnds);
   copyEnds = nullptr;
@@ -61,6 +61,12 @@ void mismatchProgram(char *window, int n) {
 }
 
 int FixNumErrProgram() {
+  if (!SearchLevel()) return 0;
+  AssembleLevel();
+  return 1;
+}
+
+int SearchLevel() {
   const int k = maxNumErr;
   minPer = minperiod;
   if (2 * k > minPer) minPer = 2 * k;
@@ -81,6 +87,11 @@ int FixNumErrProgram() {
     SortAllRepeats();
   else
     EmergSortAllRepeats();
+  ReleaseBlockScratch();
+  return 1;
+}
+
+void AssembleLevel() {
   if (LastWindow)
     FindAllRuns();
   else
@@ -88,6 +99,4 @@ int FixNumErrProgram() {
   CheckQuarnPeriod();
   CheckRepeatScore();
   AddNewReps();
-  ReleaseBlockScratch();
-  return 1;
 }

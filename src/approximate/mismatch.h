@@ -10,3 +10,8 @@ extern constinit thread_local char *seq_working_copy;  // window letters, 1-base
 void mismatchProgram(char *window, int length);
 // Runs level maxNumErr; 1 when it ran, 0 when the resolution is too big.
 int FixNumErrProgram();
+// The two halves of a level: the search, which ends with the repetitions
+// of the level by period in perLists (0 when the resolution is too big), and
+// the run assembly with the checks and scores that merge them into allReps.
+int SearchLevel();
+void AssembleLevel();

@@ -39,11 +39,32 @@ struct Log {
   std::vector<std::function<void()>> steps;
   std::vector<RepRecord> reps;  // repetitions listed, for the -o outputs
 
+  // Appends `other`, in its order.
+  void Take(Log &other) {
+    for (Chunk &chunk : other.chunks) {
+      if (chunk.stream == kStep)
+        chunks.push_back(std::move(chunk));
+      else
+        Append(chunk.stream, chunk.bytes.data(), chunk.bytes.size());
+    }
+    for (auto &step : other.steps) steps.push_back(std::move(step));
+    reps.insert(reps.end(), std::make_move_iterator(other.reps.begin()),
+                std::make_move_iterator(other.reps.end()));
+  }
+
   void Append(Stream stream, const char *bytes, size_t size) {
     if (chunks.empty() || chunks.back().stream != stream) chunks.push_back({stream, std::string()});
     chunks.back().bytes.append(bytes, size);
   }
 };
+
+}  // namespace
+
+struct DivertedLog {
+  Log log;
+};
+
+namespace {
 
 // The carried periods one window of a stretch leaves to the next.
 struct Baton {
@@ -76,11 +97,8 @@ struct Job : Piece {
   bool tookCarried = false;
 };
 
-// The end of a job by EndRun, and of a job whose output will never be
-// written because an earlier job ended the run.
-struct JobEnd {
-  int code;
-};
+// The end of a job whose output will never be written because an earlier
+// job ended the run.
 struct JobCancelled {};
 
 // Shared between the threads, under `lock`.
@@ -347,6 +365,23 @@ void TakeCarriedPeriods() {
   if (!job->in->passed) throw JobCancelled{};
   maxTransRep = job->in->periods;
   job->in->periods = nullptr;
+}
+
+bool WaitsForCarriedPeriods() {
+  return currentJob != nullptr && currentJob->in && !currentJob->tookCarried;
+}
+
+DivertedOutput DivertOutput() {
+  DivertedLog *diverted = new DivertedLog;
+  currentLog = &diverted->log;
+  return diverted;
+}
+
+void EndDiversion() { currentLog = &currentJob->log; }
+
+void WriteDiverted(DivertedOutput output) {
+  currentLog->Take(output->log);
+  delete output;
 }
 
 void QueueForWriter(std::function<void()> step) {

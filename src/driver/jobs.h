@@ -12,18 +12,21 @@
 //    cut, so each job gets the letters its window has in a one-thread run;
 //  - the position of the draws: each job starts from the state the draws
 //    have at its first draw in a one-thread run, found by the same pass;
-//  - with a resolution of 1 or more, the carried periods of the run assembly.
-//    Everything of a window up to its first run assembly reads only its own
-//    letters: the recoding, the exact search, both factorizations and the
-//    whole search of the first error level. That runs in parallel. The first
-//    run assembly takes the periods the previous window left, so from there
-//    to the end of the window (the assembly, checks, scores and merges of
-//    each level, the searches of the levels above the first, whose run
-//    assemblies pass the periods on from level to level, and the listing) a
-//    window waits for the previous window of its stretch to be done, and the
-//    windows of a stretch go through that part in order, on whichever worker
-//    holds them. Windows of other stretches and records carry nothing and
-//    never wait.
+//  - with a resolution of 1 or more, the carried periods of the run assembly
+//    (TransRep): the run assembly of each error level takes the periods the
+//    previous assembly left, that of level 1 those of the last level of the
+//    previous window. That is the only thing a window's search takes from
+//    the window before it. So the line is drawn at the run assembly: the
+//    recoding, the exact search, both factorizations and the searches of all
+//    error levels (global factors, block scan, head searches, copies, lists
+//    by period) read only the window's own letters and run in parallel;
+//    what starts at the first run assembly (for each level in order: the
+//    assembly, the period check, the scores, the merge into allReps; then
+//    the listing) runs in window order within a stretch: a window waits for
+//    the previous window of its stretch to hand over its carried periods
+//    (RunErrorLevels searches every level first, then waits, then assembles
+//    the levels in order, its output put back in the one-thread order).
+//    Windows of other stretches and records carry nothing and never wait.
 #pragma once
 
 #include <functional>
@@ -55,6 +58,18 @@ void TakeCarriedPeriods();
 struct SequenceRecords;
 void QueueSequenceForWriter(SequenceRecords seq);
 
+// Inside a job whose window takes carried periods from an earlier window
+// that has not yet been handed to it.
+bool WaitsForCarriedPeriods();
+
+// Inside a job: output written between DivertOutput and EndDiversion is
+// held apart, and goes into the job's output where WriteDiverted is called.
+struct DivertedLog;
+using DivertedOutput = DivertedLog *;
+DivertedOutput DivertOutput();
+void EndDiversion();
+void WriteDiverted(DivertedOutput output);
+
 // A step that the writer runs at this point of the output, in order.
 void QueueForWriter(std::function<void()> step);
 
@@ -62,3 +77,7 @@ void QueueForWriter(std::function<void()> step);
 // closing form of EndRun has been written; ends the job with `code`.
 bool WritesBuffered();
 [[noreturn]] void EndJob(int code);
+// How EndJob ends a job.
+struct JobEnd {
+  int code;
+};

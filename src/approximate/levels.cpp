@@ -1,0 +1,68 @@
+#include "approximate/levels.h"
+
+#include <vector>
+
+#include "approximate/global_factors.h"
+#include "approximate/mismatch.h"
+#include "common/repnode.h"
+#include "common/window.h"
+#include "driver/jobs.h"
+#include "driver/params.h"
+
+namespace {
+
+// What the assembly of a level reads of its search, and the search's output.
+struct SearchedLevel {
+  RepNode **lists;  // perLists
+  int perBound;     // actPerBnd
+  int minPeriod;    // minPer
+  int errors;       // maxNumErr
+  DivertedOutput output;
+};
+
+// The searches of every level first, then the assemblies in level order.
+void SearchThenAssemble() {
+  std::vector<SearchedLevel> levels;
+  bool searched = true;  // the last level searched is to be assembled
+  int failed = -1;       // status of an EndRun in a search
+  for (maxNumErr = 1; maxNumErr <= lim; ++maxNumErr) {
+    DivertedOutput output = DivertOutput();
+    try {
+      searched = SearchLevel();
+    } catch (const JobEnd &end) {
+      failed = end.code;
+    }
+    EndDiversion();
+    levels.push_back({perLists, actPerBnd, minPer, maxNumErr, output});
+    perLists = nullptr;
+    if (failed >= 0 || !searched) break;
+  }
+  // Where the searches left the level values.
+  const int endErrors = maxNumErr, endMinPer = minPer, endErrors2 = maxNumErr2, endDblMinPer = dblMinPer;
+  for (SearchedLevel &level : levels) {
+    WriteDiverted(level.output);
+    if (&level == &levels.back() && (failed >= 0 || !searched)) break;
+    perLists = level.lists;
+    actPerBnd = level.perBound;
+    minPer = level.minPeriod;
+    maxNumErr = level.errors;
+    maxNumErr2 = level.errors + 2;
+    AssembleLevel();
+  }
+  if (failed >= 0) EndJob(failed);
+  maxNumErr = endErrors;
+  minPer = endMinPer;
+  maxNumErr2 = endErrors2;
+  dblMinPer = endDblMinPer;
+}
+
+}  // namespace
+
+void RunErrorLevels() {
+  if (WaitsForCarriedPeriods()) {
+    SearchThenAssemble();
+    return;
+  }
+  for (maxNumErr = 1; maxNumErr <= lim; ++maxNumErr)
+    if (!FixNumErrProgram()) break;
+}
