@@ -2,7 +2,6 @@
 // loci near both ends, overlapping loci and a unit too long for the ID,
 // checked against the BED file of the same run; a JSON parser on eh; the
 // greedy choice of -nooverlap; the name guard and its switch.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,27 +32,6 @@ std::vector<std::string> Words(const std::string &line) {
   std::stringstream in(line);
   for (std::string w; in >> w;) words.push_back(w);
   return words;
-}
-
-std::string Shell(const std::string &command, int *status) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  *status = pclose(pipe);
-  return out;
-}
-
-std::vector<std::string> Entries(const std::string &dir) {
-  std::vector<std::string> names;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (dirent *e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 const char *const kCatalogs[] = {"trgt", "eh", "longtr", "hipstr", "gangstr", "straglr"};
@@ -284,7 +262,7 @@ TEST_P(NameGuard, SplitNamesEndTheRunOrAreSkipped) {
   std::vector<std::string> files = c.files;
   files.push_back("seq.fa");
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(Entries(dir), files);
+  EXPECT_EQ(DirEntries(dir), files);
 }
 
 const NameCase kNameCases[] = {
