@@ -14,6 +14,7 @@
 
 #include "driver/closing.h"
 #include "output/formats.h"
+#include "output/overlap.h"
 #include "output/records.h"
 
 bool textReport = true;
@@ -162,6 +163,7 @@ void FinishSequence() { FinishSequence(std::string()); }
 
 void FinishSequence(const std::string &name, std::int64_t letters) {
   SequenceRecords seq = TakeSequence(name, letters);
+  if (noOverlap) KeepNonOverlapping(seq.reps);
   for (Destination &d : destinations) {
     Start(d);
     d.format->sequence(d.file, seq);
