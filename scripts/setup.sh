@@ -12,6 +12,9 @@ command -v man >/dev/null 2>&1 || need+=(man-db)
 command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
 command -v bedtools >/dev/null 2>&1 || need+=(bedtools)
 command -v gt >/dev/null 2>&1 || need+=(genometools)
+command -v snakemake >/dev/null 2>&1 || need+=(snakemake)
+command -v samtools >/dev/null 2>&1 || need+=(samtools)
+command -v jq >/dev/null 2>&1 || need+=(jq)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -16,7 +16,9 @@
 #include "driver/jobs.h"
 #include "driver/params.h"
 #include "driver/paths.h"
+#include "output/catalogs.h"
 #include "output/outputs.h"
+#include "output/overlap.h"
 
 const char kProjectAddress[] = "https://quarn.invalid";
 
@@ -57,7 +59,10 @@ void help() {
       " -xmloutput <file> : outputs to <file> in xml format",
       " -noprint     : if specified, the repetition sequences will not be output ",
       " -gaps n      : runs of at least n N's are gaps between separately searched stretches",
-      " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat) to file (- = stdout)",
+      " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat, trgt, eh, longtr,",
+      "                hipstr, gangstr, straglr) to file (- = stdout)",
+      " -nooverlap   : the -o outputs keep no two overlapping repeats (the best of each overlap)",
+      " -skipnames   : sequences whose names hold ':' or '-' are left out of trgt and eh",
       " -t n         : search with n threads (also -threads n); the output is that of one thread",
       "\nExample:",
       "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n",
@@ -169,6 +174,8 @@ bool ApplyFlagOption(const char *option, bool &fastaGiven) {
   else if (is("-fasta")) fastaGiven = true;
   else if (is("-noprint")) noprint = 1;
   else if (is("-allowsmall")) allowsmall = 1;
+  else if (is("-nooverlap")) noOverlap = true;
+  else if (is("-skipnames")) skipBadNames = true;
   else return false;
   return true;
 }
@@ -179,7 +186,8 @@ bool ApplyFlagOption(const char *option, bool &fastaGiven) {
 ArgRole ProbeOption(const char *option, const char *value) {
   auto is = [option](const char *name) { return std::strcmp(option, name) == 0; };
   if (is("-s")) return ArgRole::Sequence;
-  if (is("-v") || is("-vv") || is("-vvv") || is("-fasta") || is("-noprint") || is("-allowsmall"))
+  if (is("-v") || is("-vv") || is("-vvv") || is("-fasta") || is("-noprint") || is("-allowsmall") ||
+      is("-nooverlap") || is("-skipnames"))
     return ArgRole::Flag;
   if (is("-from") || is("-to") || is("-w") || is("-win") || is("-window") || is("-err") ||
       is("-res") || is("-resolution") || is("-minp") || is("-minperiod") || is("-maxp") ||

@@ -2,10 +2,20 @@
 
 #include <cstring>
 
+#include "output/catalogs.h"
+
 const OutputFormat kOutputFormats[] = {
     {"bed", nullptr, WriteBedSequence, nullptr},
     {"gff3", WriteGff3Head, WriteGff3Sequence, nullptr},
     {"simplerepeat", nullptr, WriteSimpleRepeatSequence, nullptr},
+    {"trgt", WriteCatalogHead<kTrgt>, WriteCatalogSequence<kTrgt>, WriteCatalogTail<kTrgt>},
+    {"eh", WriteCatalogHead<kEh>, WriteCatalogSequence<kEh>, WriteCatalogTail<kEh>},
+    {"longtr", WriteCatalogHead<kLongtr>, WriteCatalogSequence<kLongtr>, WriteCatalogTail<kLongtr>},
+    {"hipstr", WriteCatalogHead<kHipstr>, WriteCatalogSequence<kHipstr>, WriteCatalogTail<kHipstr>},
+    {"gangstr", WriteCatalogHead<kGangstr>, WriteCatalogSequence<kGangstr>,
+     WriteCatalogTail<kGangstr>},
+    {"straglr", WriteCatalogHead<kStraglr>, WriteCatalogSequence<kStraglr>,
+     WriteCatalogTail<kStraglr>},
 };
 const size_t kOutputFormatCount = sizeof kOutputFormats / sizeof kOutputFormats[0];
 
@@ -16,4 +26,4 @@ const OutputFormat *FindOutputFormat(const char *name, size_t length) {
   return nullptr;
 }
 
-const char *OutputFormatNames() { return "bed, gff3, simplerepeat"; }
+const char *OutputFormatNames() { return "bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr"; }

@@ -15,6 +15,7 @@
 #include "driver/closing.h"
 #include "driver/jobs.h"
 #include "output/formats.h"
+#include "output/overlap.h"
 #include "output/records.h"
 
 bool textReport = true;
@@ -170,7 +171,8 @@ void FinishSequence(const std::string &name, std::int64_t letters) {
   WriteSequenceRecords(seq);
 }
 
-void WriteSequenceRecords(const SequenceRecords &seq) {
+void WriteSequenceRecords(SequenceRecords &seq) {
+  if (noOverlap) KeepNonOverlapping(seq.reps);
   for (Destination &d : destinations) {
     Start(d);
     d.format->sequence(d.file, seq);

@@ -27,9 +27,10 @@ void FinishSequence();
 // Ends the sequence of a plain file or of -s under `name`; `letters`
 // negative: the letters counted while reading.
 void FinishSequence(const std::string &name, std::int64_t letters = -1);
-// Writes the records of one sequence to every -o output.
+// Writes the records of one sequence to every -o output (without the
+// overlapping ones when -nooverlap asks so).
 struct SequenceRecords;
-void WriteSequenceRecords(const SequenceRecords &seq);
+void WriteSequenceRecords(SequenceRecords &seq);
 // The name of a plain file's sequence: the file's base name up to its first
 // extension ("sequence" where that is empty, or for standard input).
 std::string FileSequenceName(const char *path);

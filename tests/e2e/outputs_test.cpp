@@ -2,7 +2,6 @@
 // same repetitions as the listing, the real tools that read these formats,
 // standard output as the only destination, the option errors, and files
 // that appear only when the run succeeds.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -21,17 +20,6 @@ namespace {
 const std::string kFixtures = QUARN_FIXTURES;
 
 std::string Fixture(const std::string &name) { return ReadFile(kFixtures + "/" + name); }
-
-std::vector<std::string> Entries(const std::string &dir) {
-  std::vector<std::string> names;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (dirent *e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::vector<std::string> Fields(const std::string &line) {
   std::vector<std::string> fields;
@@ -66,17 +54,6 @@ std::vector<Listed> Listing(const std::string &report) {
     rows.push_back(row);
   }
   return rows;
-}
-
-// Runs a shell command; its standard output, and its status in `status`.
-std::string Shell(const std::string &command, int *status) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  *status = pclose(pipe);
-  return out;
 }
 
 void NeedTool(const char *tool) {
@@ -116,7 +93,7 @@ TEST(Outputs, HandDerivedFilesAndTheListingAgree) {
   EXPECT_EQ(ReadFile(run.dir + "/out.gff3"), Fixture("outputs.gff3"));
   EXPECT_EQ(ReadFile(run.dir + "/out.txt"), Fixture("outputs.simplerepeat"));
   // Nothing but the asked-for files (no temporary left behind).
-  EXPECT_EQ(Entries(run.dir),
+  EXPECT_EQ(DirEntries(run.dir),
             (std::vector<std::string>{"out.bed", "out.gff3", "out.txt", "rejected", "seq.fa"}));
   // The text report and the filter file are those of the run without -o.
   RunResult again = RunQuarnOnFile({"-fasta", "-res", "1", "-filter", "rejected", "@"},
@@ -300,12 +277,12 @@ TEST_P(OptionErrors, EndBeforeAnySequenceIsRead) {
   EXPECT_EQ(r.status, 25);
   EXPECT_EQ(r.out, c.banner ? Banner() : "");
   EXPECT_EQ(r.err, c.err);
-  EXPECT_EQ(Entries(dir), std::vector<std::string>{"seq.fa"});
+  EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"seq.fa"});
 }
 
 const ErrorCase kErrorCases[] = {
     {"NoEquals", {"-o", "bed"}, "Error: -o bed: expected FORMAT=FILE\n", true},
-    {"UnknownFormat", {"-o", "vcf=x"}, "Error: -o vcf=x: unknown format (known: bed, gff3, simplerepeat)\n", true},
+    {"UnknownFormat", {"-o", "vcf=x"}, "Error: -o vcf=x: unknown format (known: bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr)\n", true},
     {"NoFile", {"-o", "gff3="}, "Error: -o gff3=: no file given\n", true},
     {"MissingDirectory", {"-o", "bed=x.bed", "-o", "gff3=missing/out.gff3"},
      "Error: cannot create output file 'missing/out.gff3': No such file or directory\n", true},
@@ -314,7 +291,7 @@ const ErrorCase kErrorCases[] = {
     {"TwiceStandardOutput", {"-o", "bed=-", "-o", "gff3=-"},
      "Error: -o gff3=-: another output already goes to standard output\n", false},
     {"UnknownFormatToStandardOutput", {"-o", "x=-"},
-     "Error: -o x=-: unknown format (known: bed, gff3, simplerepeat)\n", false},
+     "Error: -o x=-: unknown format (known: bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr)\n", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, OptionErrors, ::testing::ValuesIn(kErrorCases),
@@ -326,7 +303,7 @@ TEST(Outputs, FailedRunLeavesNoFile) {
   RunResult r = RunQuarnOnFile({"-fasta", "-o", "bed=out.bed", "-o", "gff3=" + std::string("out.gff3"), "@"},
                                ">a\nACGTACGTACGTACGTAC\n>b\nACGTXACGT\n", &dir);
   EXPECT_EQ(r.status, 16);
-  EXPECT_EQ(Entries(dir), std::vector<std::string>{"seq.fa"});
+  EXPECT_EQ(DirEntries(dir), std::vector<std::string>{"seq.fa"});
 }
 
 TEST(Outputs, ExistingFilesAreReplacedAndDevicesWrittenInPlace) {
@@ -348,7 +325,7 @@ TEST(Outputs, ExistingFilesAreReplacedAndDevicesWrittenInPlace) {
   ASSERT_EQ(lstat((dir + "/link.bed").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
   EXPECT_EQ(Lines(ReadFile(dir + "/real.bed")).size(), 1u);
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"link.bed", "old.bed", "real.bed"}));
+  EXPECT_EQ(DirEntries(dir), (std::vector<std::string>{"link.bed", "old.bed", "real.bed"}));
 }
 
 }  // namespace

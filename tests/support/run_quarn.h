@@ -27,3 +27,8 @@ std::string Banner();
 // `file` to dir/seq.fa; every argument "@" stands for the path of that file.
 RunResult RunQuarnOnFile(std::vector<std::string> args, const std::string &file,
                          std::string *dir = nullptr);
+
+// The names in directory `dir` (no "." or ".."), sorted.
+std::vector<std::string> DirEntries(const std::string &dir);
+// Runs `command` with the shell: its standard output, its status in `status`.
+std::string Shell(const std::string &command, int *status);
