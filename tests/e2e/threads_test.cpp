@@ -144,7 +144,8 @@ const ThreadCase kCases[] = {
     // The window text before and after its recoding shows every draw.
     {"WindowsVerbose", {"-fasta", "-win", "200", "-vv", "@"}, kPlain, 0},
     {"GapsAndWindows", {"-fasta", "-gaps", "15", "-win", "250", "-xmloutput", "o.xml", "@"}, kGapped, 0},
-    {"ApproximateRecords", {"-fasta", "-res", "2", "-filter", "junk.txt", "-o", "bed=o.bed", "@"}, kPlain, 0},
+    {"ApproximateRecords", {"-fasta", "-res", "2", "-filter", "junk.txt", "-nooverlap", "-o", "bed=o.bed",
+      "@"}, kPlain, 0},
     {"ApproximateWindows", {"-fasta", "-res", "2", "-win", "300", "-xmloutput", "o.xml", "-filter",
       "junk.txt", "@"}, kPlain, 0},
     {"ApproximateGapsAndWindows", {"-fasta", "-res", "2", "-gaps", "15", "-win", "250", "-v",
