@@ -14,6 +14,7 @@
 #include "driver/input.h"
 #include "driver/params.h"
 #include "driver/paths.h"
+#include "output/html.h"
 #include "output/outputs.h"
 
 const char kProjectAddress[] = "https://quarn.invalid";
@@ -55,7 +56,7 @@ void help() {
       " -xmloutput <file> : outputs to <file> in xml format",
       " -noprint     : if specified, the repetition sequences will not be output ",
       " -gaps n      : runs of at least n N's are gaps between separately searched stretches",
-      " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat) to file (- = stdout)",
+      " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat, html) to file (- = stdout)",
       "\nExample:",
       "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n",
   };
@@ -387,6 +388,7 @@ void RunProgram(int argc, char **argv) {
   }
   if (i >= argc) toofew();
   const char *input = argv[i];
+  NoteRunForReport(argc, argv, commandLine ? nullptr : input);
 
   if (xmloutput) WriteXmlHead();
   FILE *file = nullptr;

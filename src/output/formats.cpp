@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "output/html.h"
+
 const OutputFormat kOutputFormats[] = {
     {"bed", nullptr, WriteBedSequence, nullptr},
     {"gff3", WriteGff3Head, WriteGff3Sequence, nullptr},
     {"simplerepeat", nullptr, WriteSimpleRepeatSequence, nullptr},
+    {"html", nullptr, WriteHtmlSequence, WriteHtmlTail},
 };
 const size_t kOutputFormatCount = sizeof kOutputFormats / sizeof kOutputFormats[0];
 
@@ -16,4 +19,4 @@ const OutputFormat *FindOutputFormat(const char *name, size_t length) {
   return nullptr;
 }
 
-const char *OutputFormatNames() { return "bed, gff3, simplerepeat"; }
+const char *OutputFormatNames() { return "bed, gff3, simplerepeat, html"; }

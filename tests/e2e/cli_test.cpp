@@ -36,7 +36,7 @@ const char kHelp[] =
     " -xmloutput <file> : outputs to <file> in xml format\n"
     " -noprint     : if specified, the repetition sequences will not be output \n"
     " -gaps n      : runs of at least n N's are gaps between separately searched stretches\n"
-    " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat) to file (- = stdout)\n"
+    " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat, html) to file (- = stdout)\n"
     "\nExample:\n"
     "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n\n";
 
