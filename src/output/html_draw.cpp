@@ -23,7 +23,7 @@ constexpr double kWidth = 1320;
 constexpr double kLeft = 72;
 constexpr double kPlotWidth = 1228;
 constexpr double kMapTop = 8;
-constexpr double kMapHeight = 150;
+constexpr double kMapHeight = 190;
 constexpr double kSpectrumTop = 24;
 constexpr double kSpectrumHeight = 260;
 
@@ -262,7 +262,11 @@ void WriteSpectrum(FILE *out, const ReportData &r) {
                "aria-label=\"period spectrum\">\n",
                kWidth, height, kWidth, height);
   WriteLogYAxis(out, yDecades, kSpectrumTop, kSpectrumHeight, "letters covered");
-  auto x = [&](double period) { return kLeft + LogPosition(period, xDecades, kPlotWidth); };
+  // Period 1 sits a little right of the letters axis, so that its bar shows whole.
+  constexpr double kPad = 10;
+  auto x = [&](double period) {
+    return kLeft + kPad + LogPosition(period, xDecades, kPlotWidth - kPad);
+  };
   // The period classes of the summary.
   for (int bound : kClassBounds) {
     if (bound >= std::pow(10.0, xDecades)) break;
@@ -279,7 +283,7 @@ void WriteSpectrum(FILE *out, const ReportData &r) {
     classStart = classEnd;
   }
   for (const auto &[period, sum] : r.spectrum) {
-    double width = std::clamp(0.7 * (x(period + 1) - x(period)), 1.0, 12.0);
+    double width = std::clamp(0.7 * (x(period + 1) - x(period)), 2.0, 12.0);
     double top = bottom - LogPosition(static_cast<double>(sum.covered), yDecades, kSpectrumHeight);
     // A covered letter count of 1 sits on the axis: show it as a short stub.
     top = std::min(top, bottom - 2);
@@ -316,7 +320,7 @@ void WriteMapLegend(FILE *out) {
   std::fputs(
       "<svg width=\"1320\" height=\"26\" viewBox=\"0 0 1320 26\" role=\"img\" "
       "aria-label=\"legend of the maps\">\n"
-      "<text class=\"label\" x=\"0\" y=\"16\">error rate:</text>\n",
+      "<text class=\"label\" x=\"0\" y=\"18\">error rate:</text>\n",
       out);
   double x = 76;
   for (const ErrorClass &c : kErrorClasses) {
@@ -335,8 +339,8 @@ void WriteMapLegend(FILE *out) {
       "<p class=\"note\">A map with few repetitions draws each one as a bar from its first to its "
       "last letter at the height of its period. A map with many bins them: each cell is a "
       "stretch of the sequence and a quarter octave of periods, its colour the mean error rate "
-      "of the letters in it and its opacity the share of the stretch they cover (faint: a few "
-      "letters; solid: all). Hover over a bar or cell for its figures. The period axis is "
+      "of the letters in it and its opacity the letters of repetitions in it, on a log scale from "
+      "one letter (faint) to the fullest cell of the map (solid). Hover over a bar or cell for its figures. The period axis is "
       "logarithmic and the same on every map.</p>\n",
       out);
 }
@@ -386,13 +390,14 @@ void WriteMap(FILE *out, const SequenceMap &m, int decades) {
   auto x = [&](double position) { return kLeft + kPlotWidth * (position - m.first) / span; };
   auto y = [&](double period) { return bottom - LogPosition(period, decades, kMapHeight); };
   if (m.binned) {
+    // Opacity on a log scale from one letter to the fullest cell of the map.
+    std::int64_t fullest = 1;
+    for (const auto &[key, cell] : m.cells) fullest = std::max(fullest, cell.letters);
     for (const auto &[key, cell] : m.cells) {
       int bin = key / 256;
       int row = key % 256;
-      std::int64_t binLetters = ((static_cast<std::int64_t>(bin) + 1) * span + m.bins - 1) / m.bins -
-                                (static_cast<std::int64_t>(bin) * span + m.bins - 1) / m.bins;
-      double share = std::min(1.0, static_cast<double>(cell.letters) / binLetters);
-      double opacity = 0.2 + 0.8 * std::log10(1 + 999 * share) / 3;
+      double opacity = 0.15 + 0.85 * std::log(static_cast<double>(cell.letters)) /
+                                  std::log(static_cast<double>(fullest) + 1);
       double lowPeriod = std::pow(2.0, static_cast<double>(row) / kRowsPerOctave);
       double highPeriod = std::pow(2.0, static_cast<double>(row + 1) / kRowsPerOctave);
       double y0 = std::max(kMapTop, y(highPeriod));
