@@ -138,28 +138,36 @@ std::string DecadeLabel(int d) {
   return d < 10 ? kLabels[d] : "1e" + std::to_string(d);
 }
 
+// An SVG line of class `cls`.
+void Line(FILE *out, const char *cls, double x1, double y1, double x2, double y2) {
+  std::fprintf(out, "<line class=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", cls,
+               x1, y1, x2, y2);
+}
+
+// An SVG text of class `cls` anchored at `anchor` (start, middle, end).
+void Text(FILE *out, const char *cls, double x, double y, const char *anchor, const std::string &text) {
+  std::fprintf(out, "<text class=\"%s\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\">%s</text>\n", cls, x,
+               y, anchor, text.c_str());
+}
+
 // The vertical log axis of a plot [top, top + height): decades with labels
 // and grid lines, minor ticks between.
 void WriteLogYAxis(FILE *out, int decades, double top, double height, const char *title) {
   for (int d = 0; d <= decades; ++d) {
     double y = top + height - LogPosition(std::pow(10.0, d), decades, height);
-    std::fprintf(out, "<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n",
-                 kLeft, y, kLeft + kPlotWidth, y);
-    std::fprintf(out, "<text class=\"tick\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">%s</text>\n",
-                 kLeft - 6, y + 4, DecadeLabel(d).c_str());
+    Line(out, "grid", kLeft, y, kLeft + kPlotWidth, y);
+    Text(out, "tick", kLeft - 6, y + 4, "end", DecadeLabel(d));
     if (d == decades) break;
     for (int m = 2; m <= 9; ++m) {
       double ym = top + height - LogPosition(m * std::pow(10.0, d), decades, height);
-      std::fprintf(out, "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n",
-                   kLeft - 3, ym, kLeft, ym);
+      Line(out, "axis", kLeft - 3, ym, kLeft, ym);
     }
   }
   std::fprintf(out,
                "<text class=\"label\" transform=\"translate(14 %.1f) rotate(-90)\" "
                "text-anchor=\"middle\">%s</text>\n",
                top + height / 2, title);
-  std::fprintf(out, "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", kLeft,
-               top, kLeft, top + height);
+  Line(out, "axis", kLeft, top, kLeft, top + height);
 }
 
 // The style of the page: system fonts only.
@@ -270,16 +278,15 @@ void WriteSpectrum(FILE *out, const ReportData &r) {
   // The period classes of the summary.
   for (int bound : kClassBounds) {
     if (bound >= std::pow(10.0, xDecades)) break;
-    std::fprintf(out, "<line class=\"bound\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n",
-                 x(bound + 0.5), kSpectrumTop - 14, x(bound + 0.5), bottom);
+    Line(out, "bound", x(bound + 0.5), kSpectrumTop - 14, x(bound + 0.5), bottom);
   }
   double classStart = 1;
   for (int k = 0; k < kPeriodClasses; ++k) {
     double classEnd = std::pow(10.0, xDecades);
     if (k < kPeriodClasses - 1) classEnd = std::min(classEnd, kClassBounds[k] + 0.5);
     if (classStart < classEnd)
-      std::fprintf(out, "<text class=\"label\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">periods %s</text>\n",
-                   (x(classStart) + x(classEnd)) / 2, kSpectrumTop - 8, kClassNames[k]);
+      Text(out, "label", (x(classStart) + x(classEnd)) / 2, kSpectrumTop - 8, "middle",
+           std::string("periods ") + kClassNames[k]);
     classStart = classEnd;
   }
   for (const auto &[period, sum] : r.spectrum) {
@@ -294,23 +301,18 @@ void WriteSpectrum(FILE *out, const ReportData &r) {
                  Grouped(sum.covered).c_str(), Grouped(sum.reps).c_str(), sum.reps == 1 ? "" : "s");
   }
   // The period axis.
-  std::fprintf(out, "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", kLeft,
-               bottom, kLeft + kPlotWidth, bottom);
+  Line(out, "axis", kLeft, bottom, kLeft + kPlotWidth, bottom);
   for (int d = 0; d <= xDecades; ++d) {
     double px = x(std::pow(10.0, d));
-    std::fprintf(out, "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", px,
-                 bottom, px, bottom + 6);
-    std::fprintf(out, "<text class=\"tick\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n",
-                 px, bottom + 18, DecadeLabel(d).c_str());
+    Line(out, "axis", px, bottom, px, bottom + 6);
+    Text(out, "tick", px, bottom + 18, "middle", DecadeLabel(d));
     if (d == xDecades) break;
     for (int m = 2; m <= 9; ++m) {
       double pm = x(m * std::pow(10.0, d));
-      std::fprintf(out, "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n",
-                   pm, bottom, pm, bottom + 3);
+      Line(out, "axis", pm, bottom, pm, bottom + 3);
     }
   }
-  std::fprintf(out, "<text class=\"label\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">period</text>\n",
-               kLeft + kPlotWidth / 2, bottom + 34);
+  Text(out, "label", kLeft + kPlotWidth / 2, bottom + 34, "middle", "period");
   std::fputs("</svg>\n", out);
 }
 
@@ -430,18 +432,13 @@ void WriteMap(FILE *out, const SequenceMap &m, int decades) {
     }
   }
   // The position axis.
-  std::fprintf(out, "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", kLeft,
-               bottom, kLeft + kPlotWidth, bottom);
+  Line(out, "axis", kLeft, bottom, kLeft + kPlotWidth, bottom);
   double step = NiceStep(static_cast<double>(span), 10);
   for (double t = std::ceil(m.first / step) * step; t <= m.first + span; t += step) {
-    std::fprintf(out, "<line class=\"axis\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x(t),
-                 bottom, x(t), bottom + 5);
-    std::fprintf(out, "<text class=\"tick\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n",
-                 x(t), bottom + 17, LengthLabel(t).c_str());
+    Line(out, "axis", x(t), bottom, x(t), bottom + 5);
+    Text(out, "tick", x(t), bottom + 17, "middle", LengthLabel(t));
   }
-  std::fprintf(out,
-               "<text class=\"label\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">position</text>\n",
-               kLeft + kPlotWidth / 2, bottom + 32);
+  Text(out, "label", kLeft + kPlotWidth / 2, bottom + 32, "middle", "position");
   std::fputs("</svg>\n", out);
 }
 

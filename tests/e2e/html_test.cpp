@@ -49,16 +49,6 @@ Rows TableRows(const std::string &html) {
   return rows;
 }
 
-std::string Shell(const std::string &command, int *status) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  *status = pclose(pipe);
-  return out;
-}
-
 std::string Grouped(std::int64_t n) {
   std::string digits = std::to_string(n), out;
   for (size_t i = 0; i < digits.size(); ++i) {
@@ -292,7 +282,7 @@ TEST(HtmlReport, ParsesStandsAloneAndRepeats) {
   // The HTML parser of xmllint knows no SVG element names; anything else it
   // reports is a fault.
   int status = -1;
-  std::string errors = Shell("xmllint --html --noout '" + path + "' 2>&1", &status);
+  std::string errors = RunShell("xmllint --html --noout '" + path + "' 2>&1", &status);
   EXPECT_EQ(status, 0) << errors;
   std::stringstream lines(errors);
   static const std::regex kUnknownTag(".*HTML parser error : Tag (svg|rect|line|text|title) invalid");
@@ -308,7 +298,7 @@ TEST(HtmlReport, ParsesStandsAloneAndRepeats) {
     size_t end = page.find("</svg>", at);
     ASSERT_NE(end, std::string::npos);
     WriteFile(run.dir + "/picture.svg", page.substr(at, end + 6 - at));
-    std::string out = Shell("xmllint --noout " + run.dir + "/picture.svg 2>&1", &status);
+    std::string out = RunShell("xmllint --noout " + run.dir + "/picture.svg 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     ++pictures;
   }

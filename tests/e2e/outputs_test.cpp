@@ -68,20 +68,9 @@ std::vector<Listed> Listing(const std::string &report) {
   return rows;
 }
 
-// Runs a shell command; its standard output, and its status in `status`.
-std::string Shell(const std::string &command, int *status) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  *status = pclose(pipe);
-  return out;
-}
-
 void NeedTool(const char *tool) {
   int status = 0;
-  Shell(std::string("command -v ") + tool + " >/dev/null 2>&1", &status);
+  RunShell(std::string("command -v ") + tool + " >/dev/null 2>&1", &status);
   ASSERT_EQ(status, 0) << tool << " is missing: scripts/setup.sh installs it";
 }
 
@@ -144,11 +133,11 @@ TEST(Outputs, RealToolsReadTheFiles) {
   FixtureRun run = RunFixture({"-o", "bed=out.bed", "-o", "gff3=out.gff3"});
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   int status = -1;
-  std::string sorted = Shell("bedtools sort -i " + run.dir + "/out.bed", &status);
+  std::string sorted = RunShell("bedtools sort -i " + run.dir + "/out.bed", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(sorted, ReadFile(run.dir + "/out.bed"));
 
-  std::string fasta = Shell("cd " + run.dir + " && bedtools getfasta -tab -fi seq.fa -bed out.bed 2>/dev/null", &status);
+  std::string fasta = RunShell("cd " + run.dir + " && bedtools getfasta -tab -fi seq.fa -bed out.bed 2>/dev/null", &status);
   EXPECT_EQ(status, 0);
   std::vector<std::string> got = Lines(fasta);
   std::vector<Listed> listed = Listing(run.result.out);
@@ -159,7 +148,7 @@ TEST(Outputs, RealToolsReadTheFiles) {
     EXPECT_EQ(Upper(f[1]), Upper(listed[i].letters)) << got[i];
   }
 
-  Shell("gt gff3validator " + run.dir + "/out.gff3 >/dev/null 2>&1", &status);
+  RunShell("gt gff3validator " + run.dir + "/out.gff3 >/dev/null 2>&1", &status);
   EXPECT_EQ(status, 0);
 }
 
@@ -179,7 +168,7 @@ TEST(Outputs, Gff3EscapesTheReservedCharactersOfTheName) {
   // BED has no escapes: the first word as it stands.
   EXPECT_EQ(ReadFile(dir + "/out.bed"), "a;b=c%d,e&f\\x\t4\t24\tCAGT\t1000\t.\t4\t5.00\t0.000\t20\n");
   int status = -1;
-  std::string report = Shell("gt gff3validator " + dir + "/out.gff3 2>&1", &status);
+  std::string report = RunShell("gt gff3validator " + dir + "/out.gff3 2>&1", &status);
   EXPECT_EQ(status, 0) << report;
 }
 

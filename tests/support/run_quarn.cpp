@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -83,4 +84,14 @@ RunResult RunQuarnOnFile(std::vector<std::string> args, const std::string &file,
       WriteFile(path, file);
     }
   return RunQuarn(args, where);
+}
+
+std::string RunShell(const std::string &command, int *status) {
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  *status = pclose(pipe);
+  return out;
 }
