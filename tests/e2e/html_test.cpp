@@ -109,18 +109,27 @@ TEST(HtmlReport, HandDerivedSummary) {
                         {"r2", "1", "8", "8", "1"}}));
 
   // -from 10 -to 100: 38 letters of r1 (10..47), 91 of r2 and r3, the gap
-  // of r2 inside.
-  r = RunQuarnOnFile({"-fasta", "-allowsmall", "-minsize", "4", "-gaps", "5", "-from", "10", "-to",
-                      "100", "-o", "html=r.html", "@"},
-                     ReadFile(kFixtures + "/html.fa"), &dir);
-  ASSERT_EQ(r.status, 0) << r.err;
-  page = ReadFile(dir + "/r.html");
-  Rows rows = TableRows(Section(page, "summary"));
-  ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ((std::vector<std::string>{rows[0][1], rows[1][1], rows[1][2], rows[2][1], rows[3][1]}),
-            (std::vector<std::string>{"38", "91", "6", "91", "220"}));
-  EXPECT_NE(page.find("Letters searched: positions 10 to 100 of each sequence (-from/-to)."),
-            std::string::npos);
+  // of r2 inside. -to 20 cuts the gap of r2 (18..23) after 3 of its letters.
+  struct Range {
+    const char *to;
+    std::vector<std::string> letters;  // r1, r2, r2 in gaps, r3, total
+  };
+  for (const Range &range : {Range{"100", {"38", "91", "6", "91", "220"}},
+                             Range{"20", {"11", "11", "3", "11", "33"}}}) {
+    r = RunQuarnOnFile({"-fasta", "-allowsmall", "-minsize", "4", "-gaps", "5", "-from", "10",
+                        "-to", range.to, "-o", "html=r.html", "@"},
+                       ReadFile(kFixtures + "/html.fa"), &dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    page = ReadFile(dir + "/r.html");
+    Rows rows = TableRows(Section(page, "summary"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>{rows[0][1], rows[1][1], rows[1][2], rows[2][1], rows[3][1]}),
+              range.letters)
+        << range.to;
+    EXPECT_NE(page.find(std::string("Letters searched: positions 10 to ") + range.to +
+                        " of each sequence (-from/-to)."),
+              std::string::npos);
+  }
 }
 
 // A run with 30 records: one of 40,000 letters with a gap (binned on its
