@@ -1,5 +1,7 @@
 #include "driver/gaps.h"
 
+#include "output/records.h"
+
 std::vector<Stretch> FindStretches(const char *x, int n, int first, int last, int gap) {
   std::vector<Stretch> stretches;
   int begin = first;
@@ -15,6 +17,7 @@ std::vector<Stretch> FindStretches(const char *x, int n, int first, int last, in
     int runEnd = p;
     while (runEnd < n && IsGapLetter(x[runEnd])) ++runEnd;
     if (runEnd - runStart >= gap) {
+      NoteGap(runStart, runEnd);
       if (p > begin) stretches.push_back({begin, p});
       begin = runEnd;
     }

@@ -234,7 +234,10 @@ int ProcessSeqFromFile(FILE *file) {
         if (run == gapLength) {
           held.Clear();
           windows.End();
+          NoteGap(taken + 1 - gapLength, taken + 1);
         }
+      } else {
+        NoteGap(taken, taken + 1);
       }
     } else {
       releaseHeld();
@@ -254,6 +257,7 @@ int ProcessSeqFromFile(FILE *file) {
       c = RetrieveChar(file);
     }
     if (run < gapLength) releaseHeld();
+    else NoteGap(taken - held.size(), taken);
   }
   windows.End();
   // A range without letters (an empty sequence, or one that is all gap) is

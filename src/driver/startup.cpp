@@ -17,6 +17,7 @@
 #include "driver/params.h"
 #include "driver/paths.h"
 #include "output/catalogs.h"
+#include "output/html.h"
 #include "output/outputs.h"
 #include "output/overlap.h"
 
@@ -60,7 +61,7 @@ void help() {
       " -noprint     : if specified, the repetition sequences will not be output ",
       " -gaps n      : runs of at least n N's are gaps between separately searched stretches",
       " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat, trgt, eh, longtr,",
-      "                hipstr, gangstr, straglr) to file (- = stdout)",
+      "                hipstr, gangstr, straglr, html) to file (- = stdout)",
       " -nooverlap   : the -o outputs keep no two overlapping repeats (the best of each overlap)",
       " -skipnames   : sequences whose names hold ':' or '-' are left out of trgt and eh",
       " -t n         : search with n threads (also -threads n); the output is that of one thread",
@@ -401,6 +402,7 @@ void RunProgram(int argc, char **argv) {
   }
   if (i >= argc) toofew();
   const char *input = argv[i];
+  NoteRunForReport(argc, argv, commandLine ? nullptr : input);
 
   if (xmloutput) WriteXmlHead();
   FILE *file = nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "output/catalogs.h"
+#include "output/html.h"
 
 const OutputFormat kOutputFormats[] = {
     {"bed", nullptr, WriteBedSequence, nullptr},
@@ -16,6 +17,7 @@ const OutputFormat kOutputFormats[] = {
      WriteCatalogTail<kGangstr>},
     {"straglr", WriteCatalogHead<kStraglr>, WriteCatalogSequence<kStraglr>,
      WriteCatalogTail<kStraglr>},
+    {"html", nullptr, WriteHtmlSequence, WriteHtmlTail},
 };
 const size_t kOutputFormatCount = sizeof kOutputFormats / sizeof kOutputFormats[0];
 
@@ -26,4 +28,4 @@ const OutputFormat *FindOutputFormat(const char *name, size_t length) {
   return nullptr;
 }
 
-const char *OutputFormatNames() { return "bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr"; }
+const char *OutputFormatNames() { return "bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr, html"; }

@@ -75,6 +75,15 @@ void CollectRepetition(const char *letters, int start, int end, int period, floa
   (jobRecords != nullptr ? *jobRecords : current.reps).push_back(MakeRepRecord(letters, start, end - start + 1, period, exponent, errorRate));
 }
 
+void NoteGap(std::int64_t begin, std::int64_t end) {
+  if (!recordsWanted) return;
+  std::vector<GapSpan> &gaps = current.gaps;
+  if (!gaps.empty() && gaps.back().end >= begin)
+    gaps.back().end = std::max(gaps.back().end, static_cast<int>(end));
+  else
+    gaps.push_back({static_cast<int>(begin), static_cast<int>(end)});
+}
+
 void NoteNameByte(int c) {
   if (!recordsWanted || nameEnded) return;
   bool blank = c == ' ' || c == '\t' || c == '\r';

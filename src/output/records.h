@@ -20,10 +20,17 @@ struct RepRecord {
   int mismatches;     // letter pairs one period apart that differ
 };
 
+// A gap of -gaps: the 0-based positions [begin, end) of the sequence.
+struct GapSpan {
+  int begin;
+  int end;
+};
+
 struct SequenceRecords {
   std::string name;             // the sequence's name in the formats
   std::int64_t letters;         // letters of the whole sequence
   std::vector<RepRecord> reps;  // sorted by start, end, period; each once
+  std::vector<GapSpan> gaps;    // the gaps met, in order, touching ones joined
 };
 
 // Set when some -o format is written: only then are records collected.
@@ -44,6 +51,8 @@ extern constinit thread_local std::vector<RepRecord> *jobRecords;
 // Adds a listed repetition to the current sequence.
 void CollectRepetition(const char *letters, int start, int end, int period, float exponent,
                        float errorRate);
+// Adds the gap letters [begin, end) to the current sequence.
+void NoteGap(std::int64_t begin, std::int64_t end);
 // Takes one byte of a FASTA name line; the first word (after leading blanks,
 // up to a blank, tab or carriage return) names the sequence.
 void NoteNameByte(int c);

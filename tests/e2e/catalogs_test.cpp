@@ -109,7 +109,7 @@ void CheckAgainstBed(const CatalogRun &run) {
   }
   EXPECT_TRUE(SameSpans(trgt, AwayFromTheEnds(bed, 250)));
   int status = -1;
-  std::string eh = Shell("jq -r '.[] | .ReferenceRegion + \" \" + (.LocusStructure | ltrimstr(\"(\") "
+  std::string eh = RunShell("jq -r '.[] | .ReferenceRegion + \" \" + (.LocusStructure | ltrimstr(\"(\") "
                          "| rtrimstr(\")*\"))' " + run.dir + "/out.eh",
                          &status);
   ASSERT_EQ(status, 0);
@@ -153,7 +153,7 @@ TEST(Catalogs, EhIsValidJsonAndTrgtHasFourFieldsAndUniqueIds) {
     EXPECT_TRUE(ids.insert(w[3].substr(3, w[3].find(';') - 3)).second) << line;
   }
   int status = -1;
-  std::string checked = Shell(
+  std::string checked = RunShell(
       "jq -r 'length, ([.[].LocusId] | unique | length), "
       "all(.[]; keys == [\"LocusId\", \"LocusStructure\", \"ReferenceRegion\", \"VariantType\"] "
       "and .VariantType == \"Repeat\")' " + run.dir + "/out.eh",
@@ -166,7 +166,7 @@ TEST(Catalogs, EhIsValidJsonAndTrgtHasFourFieldsAndUniqueIds) {
   std::string fasta = ">q\"b\\\n" + Fixture("catalogs.fa").substr(6);
   RunResult r = RunQuarnOnFile({"-fasta", "-o", "eh=out.eh", "@"}, fasta, &dir);
   ASSERT_EQ(r.status, 0) << r.err;
-  checked = Shell("jq -r '.[0].ReferenceRegion, .[0].LocusId' " + dir + "/out.eh", &status);
+  checked = RunShell("jq -r '.[0].ReferenceRegion, .[0].LocusId' " + dir + "/out.eh", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(checked, "q\"b\\:1100-1110\nq\"b\\_1100_1110_A\n");
 }

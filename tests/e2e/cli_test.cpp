@@ -37,7 +37,7 @@ const char kHelp[] =
     " -noprint     : if specified, the repetition sequences will not be output \n"
     " -gaps n      : runs of at least n N's are gaps between separately searched stretches\n"
     " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat, trgt, eh, longtr,\n"
-    "                hipstr, gangstr, straglr) to file (- = stdout)\n"
+    "                hipstr, gangstr, straglr, html) to file (- = stdout)\n"
     " -nooverlap   : the -o outputs keep no two overlapping repeats (the best of each overlap)\n"
     " -skipnames   : sequences whose names hold ':' or '-' are left out of trgt and eh\n"
     " -t n         : search with n threads (also -threads n); the output is that of one thread\n"

@@ -58,7 +58,7 @@ std::vector<Listed> Listing(const std::string &report) {
 
 void NeedTool(const char *tool) {
   int status = 0;
-  Shell(std::string("command -v ") + tool + " >/dev/null 2>&1", &status);
+  RunShell(std::string("command -v ") + tool + " >/dev/null 2>&1", &status);
   ASSERT_EQ(status, 0) << tool << " is missing: scripts/setup.sh installs it";
 }
 
@@ -121,11 +121,11 @@ TEST(Outputs, RealToolsReadTheFiles) {
   FixtureRun run = RunFixture({"-o", "bed=out.bed", "-o", "gff3=out.gff3"});
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   int status = -1;
-  std::string sorted = Shell("bedtools sort -i " + run.dir + "/out.bed", &status);
+  std::string sorted = RunShell("bedtools sort -i " + run.dir + "/out.bed", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(sorted, ReadFile(run.dir + "/out.bed"));
 
-  std::string fasta = Shell("cd " + run.dir + " && bedtools getfasta -tab -fi seq.fa -bed out.bed 2>/dev/null", &status);
+  std::string fasta = RunShell("cd " + run.dir + " && bedtools getfasta -tab -fi seq.fa -bed out.bed 2>/dev/null", &status);
   EXPECT_EQ(status, 0);
   std::vector<std::string> got = Lines(fasta);
   std::vector<Listed> listed = Listing(run.result.out);
@@ -136,7 +136,7 @@ TEST(Outputs, RealToolsReadTheFiles) {
     EXPECT_EQ(Upper(f[1]), Upper(listed[i].letters)) << got[i];
   }
 
-  Shell("gt gff3validator " + run.dir + "/out.gff3 >/dev/null 2>&1", &status);
+  RunShell("gt gff3validator " + run.dir + "/out.gff3 >/dev/null 2>&1", &status);
   EXPECT_EQ(status, 0);
 }
 
@@ -156,7 +156,7 @@ TEST(Outputs, Gff3EscapesTheReservedCharactersOfTheName) {
   // BED has no escapes: the first word as it stands.
   EXPECT_EQ(ReadFile(dir + "/out.bed"), "a;b=c%d,e&f\\x\t4\t24\tCAGT\t1000\t.\t4\t5.00\t0.000\t20\n");
   int status = -1;
-  std::string report = Shell("gt gff3validator " + dir + "/out.gff3 2>&1", &status);
+  std::string report = RunShell("gt gff3validator " + dir + "/out.gff3 2>&1", &status);
   EXPECT_EQ(status, 0) << report;
 }
 
@@ -282,7 +282,7 @@ TEST_P(OptionErrors, EndBeforeAnySequenceIsRead) {
 
 const ErrorCase kErrorCases[] = {
     {"NoEquals", {"-o", "bed"}, "Error: -o bed: expected FORMAT=FILE\n", true},
-    {"UnknownFormat", {"-o", "vcf=x"}, "Error: -o vcf=x: unknown format (known: bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr)\n", true},
+    {"UnknownFormat", {"-o", "vcf=x"}, "Error: -o vcf=x: unknown format (known: bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr, html)\n", true},
     {"NoFile", {"-o", "gff3="}, "Error: -o gff3=: no file given\n", true},
     {"MissingDirectory", {"-o", "bed=x.bed", "-o", "gff3=missing/out.gff3"},
      "Error: cannot create output file 'missing/out.gff3': No such file or directory\n", true},
@@ -291,7 +291,7 @@ const ErrorCase kErrorCases[] = {
     {"TwiceStandardOutput", {"-o", "bed=-", "-o", "gff3=-"},
      "Error: -o gff3=-: another output already goes to standard output\n", false},
     {"UnknownFormatToStandardOutput", {"-o", "x=-"},
-     "Error: -o x=-: unknown format (known: bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr)\n", false},
+     "Error: -o x=-: unknown format (known: bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr, html)\n", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, OptionErrors, ::testing::ValuesIn(kErrorCases),

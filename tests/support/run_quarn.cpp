@@ -99,7 +99,7 @@ std::vector<std::string> DirEntries(const std::string &dir) {
   return names;
 }
 
-std::string Shell(const std::string &command, int *status) {
+std::string RunShell(const std::string &command, int *status) {
   std::string out;
   FILE *pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return out;
