@@ -231,7 +231,7 @@ TEST(Catalogs, NoOverlapKeepsTheBestOfEachOverlapInEveryOutput) {
   // The text report and the XML report are those of the run without it.
   CatalogRun plain = RunCatalogs({"-xmloutput", "r.xml"}, Fixture("catalogs.fa"));
   EXPECT_EQ(run.result.out, plain.result.out);
-  EXPECT_EQ(ReadFile(run.dir + "/r.xml"), ReadFile(plain.dir + "/r.xml"));
+  EXPECT_EQ(MaskXmlTime(ReadFile(run.dir + "/r.xml")), MaskXmlTime(ReadFile(plain.dir + "/r.xml")));
 }
 
 struct NameCase {

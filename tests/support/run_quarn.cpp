@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -107,4 +108,9 @@ std::string RunShell(const std::string &command, int *status) {
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
   *status = pclose(pipe);
   return out;
+}
+
+std::string MaskXmlTime(const std::string &xml) {
+  static const std::regex stamp("<time>[^<]*</time>");
+  return std::regex_replace(xml, stamp, "<time>TIME</time>");
 }

@@ -34,3 +34,7 @@ RunResult RunQuarnOnFile(std::vector<std::string> args, const std::string &file,
 
 // The names in directory `dir` (no "." or ".."), sorted.
 std::vector<std::string> DirEntries(const std::string &dir);
+
+// `xml` with the time stamp of its head replaced by a fixed text, so that
+// reports of two runs can be compared.
+std::string MaskXmlTime(const std::string &xml);
