@@ -9,5 +9,6 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 "$prefix/bin/quarn" --version | grep -qx "quarn [0-9.]*"
 "$prefix/bin/quarn" -s ACACACACACAC | grep -q "<2>"
 test -f "$prefix/share/quarn/examples/example.fa"
+mandoc -Tlint "$prefix/share/man/man1/quarn.1"
 MANWIDTH=80 man -l "$prefix/share/man/man1/quarn.1" 2>/dev/null | grep -q "find tandem repeats"
 echo "install tree ok"

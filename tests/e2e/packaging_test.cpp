@@ -2,6 +2,8 @@
 // success, and the short help form keeping its status.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/run_quarn.h"
@@ -29,6 +31,24 @@ TEST(LongOptions, OnlyAsFirstArgument) {
   RunResult r = RunQuarn({"-v", "--version"});
   EXPECT_EQ(r.err, "Error: Cannot open file '--version'!\n");
   EXPECT_EQ(r.status, 3);
+}
+
+TEST(ManualPage, NamesEveryOptionOfTheHelpText) {
+  std::ifstream in(QUARN_MANPAGE);
+  std::stringstream page;
+  page << in.rdbuf();
+  std::istringstream help(RunQuarn({"--help"}).out);
+  std::string line;
+  int options = 0;
+  while (std::getline(help, line)) {
+    if (line.size() < 2 || line[0] != ' ' || line[1] != '-') continue;
+    std::string name = line.substr(2, line.find(' ', 1) - 2);
+    options += 1;
+    bool named = page.str().find("\\-" + name + " ") != std::string::npos ||
+                 page.str().find("\\-" + name + "\n") != std::string::npos;
+    EXPECT_TRUE(named) << name;
+  }
+  EXPECT_GT(options, 10);
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// The exit statuses of the program, each failure under its own name. Several
+// failures share a status (the numbers are part of what callers read); the
+// table below says what each number means, and the manual page lists the
+// same table.
+#pragma once
+
+namespace status {
+
+constexpr int kSuccess = 0;
+constexpr int kUsage = 1;                    // too few arguments, unknown option, -h
+constexpr int kXmlFileNotCreated = 2;
+constexpr int kCannotOpenInput = 3;          // also a read error in the input
+constexpr int kMaxPeriodBelowMinPeriod = 4;
+constexpr int kNoMemoryCheckingRuns = 4;
+constexpr int kMaxSizeBelowMinSize = 5;
+constexpr int kFromTooBig = 6;
+constexpr int kToBelowFrom = 7;
+constexpr int kBadIntegerValue = 8;
+constexpr int kBadExponent = 9;
+constexpr int kNoMemoryFactorization = 9;
+constexpr int kNoMemoryFactorizationArrays = 10;
+constexpr int kFastaWithSequence = 11;
+constexpr int kNoMemoryFirstSecondaryArray = 11;
+constexpr int kNoMemorySecondaryArray = 12;  // 11 for the first blocks
+constexpr int kOutputTooBigHeads = 14;
+constexpr int kFastaWithoutHeader = 15;
+constexpr int kOutputTooBigCopies = 15;
+constexpr int kBadLetter = 16;
+constexpr int kTooManyN = 17;
+constexpr int kBrokenGzip = 18;
+constexpr int kNoTemporaryCopy = 19;
+constexpr int kNoMemoryWindow = 20;
+constexpr int kOutputTooBigExact = 20;
+constexpr int kFilterFileNotCreated = 22;
+constexpr int kOutputClash = 24;
+constexpr int kOutputOption = 25;
+constexpr int kCatalogName = 26;
+constexpr int kNoMemoryPrimaryTree = 29;     // and 30
+constexpr int kNoMemoryCheckingRepeats = 44;
+constexpr int kTooManyErrors = 71;
+constexpr int kWriteFailed = 74;
+constexpr int kTooLong = 100;
+constexpr int kNoMemoryHeads = 100;
+constexpr int kNoMemoryStep = 115;           // and 116
+constexpr int kZeroByte = -9;                // reported by the system as 247
+
+// One line of the table of statuses: the status as the system reports it
+// and what it means.
+struct Meaning {
+  int status;
+  const char *text;
+};
+
+inline constexpr Meaning kMeanings[] = {
+    {0, "success"},
+    {1, "too few arguments, an unknown option, or the help text of -h"},
+    {2, "the XML report cannot be created"},
+    {3, "the input cannot be opened or read"},
+    {4, "-maxperiod below -minperiod; no memory for checking the runs"},
+    {5, "-maxsize below -minsize"},
+    {6, "-from beyond the input"},
+    {7, "-to below -from"},
+    {8, "an integer option value below 1"},
+    {9, "an -exp value not above 1.0; no memory for the factorization"},
+    {10, "no memory for the factorization"},
+    {11, "-fasta with -s; no memory for the first secondary trees"},
+    {12, "no memory for a secondary tree"},
+    {14, "too many repetitions at a factor boundary"},
+    {15, "a FASTA file that does not start with '>'; too many repetitions inside factors"},
+    {16, "a letter other than A, C, G, T or N"},
+    {17, "more than 5 % N in a window"},
+    {18, "corrupt or truncated gzip data"},
+    {19, "standard input or a stream cannot be copied to a temporary file"},
+    {20, "no memory for a window's repetitions or letters; too many exact repetitions"},
+    {22, "the -filter file cannot be created"},
+    {24, "an output file is the input file or another output file"},
+    {25, "a wrong -o value, or an -o file that cannot be created"},
+    {26, "a sequence name with ':' or '-' in a trgt or eh catalog"},
+    {29, "no memory for the factorization"},
+    {30, "no memory for the factorization"},
+    {44, "no memory for checking the repeats"},
+    {71, "too many errors for the sequence (-res too big)"},
+    {74, "the output could not be written completely"},
+    {100, "a sequence too long to be numbered; no memory for saving the repetitions"},
+    {115, "no memory for a step of the run assembly"},
+    {116, "no memory for a step of the run assembly"},
+    {247, "a zero byte in the input"},
+};
+
+}  // namespace status
