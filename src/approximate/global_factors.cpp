@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "approximate/mismatch.h"
+#include "common/status.h"
 #include "driver/closing.h"
 #include "driver/params.h"
 #include "factorization/factorize.h"
@@ -13,7 +14,7 @@ namespace {
 
 [[noreturn]] void NoMemoryForBlocks() {
   std::fprintf(Out(), "Not enough memory for saving the repetitions\n");
-  EndRun(100, Closing::None);
+  EndRun(status::kNoMemoryHeads, Closing::None);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "approximate/mainstage.h"
 #include "approximate/mismatch.h"
 #include "common/repnode.h"
+#include "common/status.h"
 #include "driver/closing.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
@@ -21,7 +22,7 @@ void NewFirstTypeRepeat(int initPstn, int endPstn) {
   if (node == nullptr) {
     std::fprintf(Out(), "The output is too big.\n");
     std::fprintf(Out(), "Narrow the Period bounds.\n");
-    EndRun(14, Closing::None);
+    EndRun(status::kOutputTooBigHeads, Closing::None);
   }
   node->next = presortLists[endPstn];
   presortLists[endPstn] = node;

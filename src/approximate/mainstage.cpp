@@ -12,6 +12,7 @@
 #include "approximate/global_head.h"
 #include "approximate/mismatch.h"
 #include "common/repnode.h"
+#include "common/status.h"
 #include "driver/closing.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
@@ -35,7 +36,7 @@ namespace {
 
 [[noreturn]] void NoMemoryForRepeats() {
   std::fprintf(Out(), "Not enough memory for saving the repetitions\n");
-  EndRun(100, Closing::None);
+  EndRun(status::kNoMemoryHeads, Closing::None);
 }
 
 // Boundary at the end of global factor curBlock, with maxRepBnd set: the

@@ -6,10 +6,11 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/status.h"
+#include "common/window.h"
 #include "driver/closing.h"
 #include "driver/jobs.h"
 #include "driver/params.h"
-#include "common/window.h"
 #include "exact/maxreps.h"
 
 constinit thread_local int maxInitPstn = 0;
@@ -46,7 +47,7 @@ void NewInitLists() {
   initLists = NewListArray(maxInitPstn);
   if (initLists == nullptr) {
     std::fprintf(Out(), "Not enough memory for checking the repeats\n");
-    EndRun(4, Closing::None);
+    EndRun(status::kNoMemoryCheckingRuns, Closing::None);
   }
 }
 
@@ -199,7 +200,7 @@ void AssemblStepRuns() {
   for (;;) {
     if (curListRep == nullptr) {
       if (run->endPstn > dblPrd + step) {
-        AppendTransRep(116);
+        AppendTransRep(status::kNoMemoryCarriedEnd);
         if (run->endPstn > 2 * step) {
           // The run reaches the window end: the next window reports it.
           initLists[s] = run->next;
@@ -217,7 +218,7 @@ void AssemblStepRuns() {
       run = StartRun(&s);
       continue;
     }
-    if (run->endPstn > dblPrd + step) AppendTransRep(115);
+    if (run->endPstn > dblPrd + step) AppendTransRep(status::kNoMemoryCarriedRun);
     FindRepEnd(run->endPstn);
     DropRestOfList();
     return;

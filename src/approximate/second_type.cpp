@@ -7,8 +7,9 @@
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
 #include "common/repnode.h"
-#include "driver/closing.h"
+#include "common/status.h"
 #include "common/window.h"
+#include "driver/closing.h"
 #include "exact/maxreps.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
@@ -43,7 +44,7 @@ void NewSecondTypeRepeat(int period, int endPstn) {
   RepNode *node = NewRepNode(period, startRep, endPstn);
   if (node == nullptr) {
     std::fprintf(Out(), "The output is too big.\nNarrow the period bounds.\n");
-    EndRun(15, Closing::None);
+    EndRun(status::kOutputTooBigCopies, Closing::None);
   }
   *nextRepPtr = node;
   nextRepPtr = &node->next;

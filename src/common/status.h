@@ -21,7 +21,8 @@ constexpr int kNoMemoryFactorization = 9;
 constexpr int kNoMemoryFactorizationArrays = 10;
 constexpr int kFastaWithSequence = 11;
 constexpr int kNoMemoryFirstSecondaryArray = 11;
-constexpr int kNoMemorySecondaryArray = 12;  // 11 for the first blocks
+constexpr int kNoMemorySecondaryArrayInit = 11;  // a block of nodes, from the first trees
+constexpr int kNoMemorySecondaryArray = 12;      // a block of nodes, from later trees
 constexpr int kOutputTooBigHeads = 14;
 constexpr int kFastaWithoutHeader = 15;
 constexpr int kOutputTooBigCopies = 15;
@@ -35,13 +36,15 @@ constexpr int kFilterFileNotCreated = 22;
 constexpr int kOutputClash = 24;
 constexpr int kOutputOption = 25;
 constexpr int kCatalogName = 26;
-constexpr int kNoMemoryPrimaryTree = 29;     // and 30
+constexpr int kNoMemoryFactorCopies = 29;
+constexpr int kNoMemoryFactorBounds = 30;
 constexpr int kNoMemoryCheckingRepeats = 44;
 constexpr int kTooManyErrors = 71;
 constexpr int kWriteFailed = 74;
 constexpr int kTooLong = 100;
 constexpr int kNoMemoryHeads = 100;
-constexpr int kNoMemoryStep = 115;           // and 116
+constexpr int kNoMemoryCarriedRun = 115;
+constexpr int kNoMemoryCarriedEnd = 116;
 constexpr int kZeroByte = -9;                // reported by the system as 247
 
 // One line of the table of statuses: the status as the system reports it

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/status.h"
 #include "common/streams.h"
 #include "driver/jobs.h"
 #include "driver/params.h"
@@ -11,9 +12,6 @@
 constinit thread_local int repetitionsOpen = 0;
 
 namespace {
-
-// Status of a run whose results could not all be written.
-constexpr int kWriteFailed = 74;
 
 bool StreamFailed(FILE *stream) {
   if (stream == nullptr) return false;
@@ -86,7 +84,7 @@ void FinishRun(int code) {
   failed = CloseOutputs(code == 0 && !failed) || failed;
   if (failed) {
     std::fputs("Error: the output could not be written completely\n", Err());
-    if (code == 0) code = kWriteFailed;
+    if (code == 0) code = status::kWriteFailed;
   }
   if (ThreadsStarted()) {
     // The other threads are left as they are: nothing of theirs is written.

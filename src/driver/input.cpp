@@ -10,11 +10,12 @@
 
 #include "approximate/mismatch.h"
 #include "approximate/runs.h"
+#include "common/status.h"
+#include "common/window.h"
 #include "driver/closing.h"
 #include "driver/gaps.h"
 #include "driver/jobs.h"
 #include "driver/params.h"
-#include "common/window.h"
 #include "exact/maxreps.h"
 #include "output/outputs.h"
 #include "output/records.h"
@@ -104,7 +105,7 @@ class StretchWindows {
 
 [[noreturn]] void TooLong() {
   std::fprintf(Err(), "Error: the sequence is longer than %d letters\n", INT_MAX);
-  EndRun(100, Closing::Results);
+  EndRun(status::kTooLong, Closing::Results);
 }
 
 bool EndsSequence(int c) { return c == EOF || (situation == 1 && c == '>'); }
@@ -147,7 +148,7 @@ int RetrieveByte(FILE *file) {
   int c = std::getc(file);
   if (c == EOF && std::ferror(file)) {
     std::fprintf(Err(), "Error: Cannot read file '%s'!\n", inputPath);
-    EndRun(3, Closing::Results);
+    EndRun(status::kCannotOpenInput, Closing::Results);
   }
   return c;
 }
@@ -166,7 +167,7 @@ void ProcessSeqFromCommandLine(const char *sequence) {
   char *buffer = static_cast<char *>(std::malloc(static_cast<size_t>(n) + 3));
   if (buffer == nullptr) {
     std::fputs("Error: Not enough memory for the sequence\n", Err());
-    EndRun(20, Closing::Results);
+    EndRun(status::kNoMemoryWindow, Closing::Results);
   }
   buffer[0] = 0;
   buffer[1] = 0;
@@ -206,7 +207,7 @@ int ProcessSeqFromFile(FILE *file) {
   char *buffer = static_cast<char *>(std::malloc(static_cast<size_t>(capacity) + 3));
   if (buffer == nullptr) {
     std::fputs("Error: Not enough memory for the sequence\n", Err());
-    EndRun(20, Closing::Results);
+    EndRun(status::kNoMemoryWindow, Closing::Results);
   }
   buffer[0] = 0;
   buffer[1] = 0;

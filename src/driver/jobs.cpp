@@ -14,6 +14,7 @@
 
 #include "approximate/runs.h"
 #include "common/random.h"
+#include "common/status.h"
 #include "common/streams.h"
 #include "common/window.h"
 #include "driver/closing.h"
@@ -282,7 +283,7 @@ struct ReaderStop {};
 void RunJobs(int threads, const std::function<void()> &input) {
   if (threads <= 1) {
     input();
-    EndRun(0, Closing::Results);
+    EndRun(status::kSuccess, Closing::Results);
   }
   realXml = output_file;
   realJunk = junkfile;
@@ -296,7 +297,7 @@ void RunJobs(int threads, const std::function<void()> &input) {
   int code = 0;
   try {
     input();
-    EndRun(0, Closing::Results);
+    EndRun(status::kSuccess, Closing::Results);
   } catch (const JobEnd &end) {
     code = end.code;
   } catch (const ReaderStop &) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/status.h"
 #include "driver/closing.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +70,7 @@ bool SameFile(const NamedFile &a, const NamedFile &b) {
 
 [[noreturn]] void Refuse(const char *format, const char *a, const char *b = nullptr) {
   std::fprintf(stderr, format, a, b);
-  EndRun(kOutputClash, Closing::None);
+  EndRun(status::kOutputClash, Closing::None);
 }
 
 }  // namespace

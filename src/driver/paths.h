@@ -6,9 +6,6 @@
 
 #include <string>
 
-// Status of a run refused because of its output paths.
-constexpr int kOutputClash = 24;
-
 // How the option walk takes one argument.
 enum class ArgRole {
   Sequence,  // -s: the next argument is the sequence, and the walk ends
@@ -30,6 +27,6 @@ bool NoteOutputPath(const std::string &slot, const char *path);
 
 // Walks argv by the option walk's rules (the last argument is the input
 // unless -s comes first; `probe` tells the options), noting output paths up
-// to where the walk stops, and ends the run with kOutputClash when an output
-// is the input file or is written by another stream. Creates nothing.
+// to where the walk stops, and ends the run with status::kOutputClash when an
+// output is the input file or is written by another stream. Creates nothing.
 void CheckOutputPaths(int argc, char **argv, ArgProbe probe);

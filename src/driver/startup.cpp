@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/status.h"
 #include "driver/closing.h"
 #include "driver/input.h"
 #include "driver/jobs.h"
@@ -79,7 +80,7 @@ void wrongcall() {
 [[noreturn]] void toofew() {
   std::fputs("Too few arguments\n", Err());
   wrongcall();
-  EndRun(1, Closing::None);
+  EndRun(status::kUsage, Closing::None);
 }
 
 // Integer option values are read the lenient way of atoi: leading blanks, a
@@ -99,7 +100,7 @@ int ReadIntValue(const char *option, const char *text) {
   int value = IntValue(text);
   if (value < 1) {
     std::fprintf(Err(), "Error: Argument %s (=%d) must be greater or equal to 1!\n", option, value);
-    EndRun(8, Closing::None);
+    EndRun(status::kBadIntegerValue, Closing::None);
   }
   return value;
 }
@@ -145,21 +146,21 @@ bool ApplyValueOption(const char *option, const char *value) {
     if (!ExponentAccepted(minexponent)) {
       std::fprintf(Err(), "Error: Argument %s (=%f) must be greater than 1.0!\n", "-exp",
                    static_cast<double>(minexponent));
-      EndRun(9, Closing::None);
+      EndRun(status::kBadExponent, Closing::None);
     }
   } else if (is("-xmloutput")) {
     if (output_file != nullptr) std::fclose(output_file);
     output_file = nullptr;
     xmloutput = 1;
     output_file_name = value;
-    output_file = CreateOutputFile(value, 2, true);
+    output_file = CreateOutputFile(value, status::kXmlFileNotCreated, true);
   } else if (is("-o")) {
     AddOutput(value);
   } else if (is("-filter")) {
     if (junkfile != nullptr) std::fclose(junkfile);
     junkfile = nullptr;
     showjunk = 1;
-    junkfile = CreateOutputFile(value, 22, false);
+    junkfile = CreateOutputFile(value, status::kFilterFileNotCreated, false);
   } else {
     return false;
   }
@@ -264,7 +265,7 @@ void WriteXmlParameters(bool commandLine, const char *sequence) {
 
 [[noreturn]] void CannotOpen(const char *path) {
   std::fprintf(Err(), "Error: Cannot open file '%s'!\n", path);
-  EndRun(3, Closing::Head);
+  EndRun(status::kCannotOpenInput, Closing::Head);
 }
 
 // Opens the sequence file and measures it. A directory opens but cannot be
@@ -288,7 +289,7 @@ void CheckParameters(bool commandLine, bool fastaGiven) {
     if (maxperiod > inputLength / 2) maxperiod = inputLength / 2;
     if (maxperiod < minperiod) {
       std::fputs("Error: Maximal period must be greater or equal to the minimal period! \n", Err());
-      EndRun(4, Closing::Head);
+      EndRun(status::kMaxPeriodBelowMinPeriod, Closing::Head);
     }
   }
   if (maxsize == -1) {
@@ -297,12 +298,12 @@ void CheckParameters(bool commandLine, bool fastaGiven) {
     maxsizeWasSpecified = 1;
     if (maxsize < minsize) {
       std::fputs("Error: Maximal size must be greater than or equal to the minimal size! \n", Err());
-      EndRun(5, Closing::Head);
+      EndRun(status::kMaxSizeBelowMinSize, Closing::Head);
     }
   }
   if (from > inputLength) {
     std::fprintf(Err(), "Error: FROM(=%d) is too big!\n", from);
-    EndRun(6, Closing::Head);
+    EndRun(status::kFromTooBig, Closing::Head);
   }
   if (to == -1) {
     to = inputLength;
@@ -310,7 +311,7 @@ void CheckParameters(bool commandLine, bool fastaGiven) {
     toWasSpecified = 1;
     if (to < from) {
       std::fprintf(Err(), "Error: TO(=%d) must be greater or equal than FROM(=%d)\n", to, from);
-      EndRun(7, Closing::Head);
+      EndRun(status::kToBelowFrom, Closing::Head);
     }
     if (commandLine && to > inputLength) {
       std::fprintf(Out(), "Warning: TO(=%d) exceeds sequence length\n", to);
@@ -324,14 +325,14 @@ void CheckParameters(bool commandLine, bool fastaGiven) {
     std::fprintf(Err(),
                  "Error: number of errors (=%d) is too big with respect to the sequence length\n",
                  lim);
-    EndRun(71, Closing::Head);
+    EndRun(status::kTooManyErrors, Closing::Head);
   }
   if (minperiod < 1) minperiod = 1;
   if (verbose >= 1) std::fprintf(Out(), "Minimal possible period of repeats is %d\n", minperiod);
   if (fastaGiven) {
     if (commandLine) {
       std::fputs("Error: Option -fasta is not possible.\nWrite sequence in a file.\n", Err());
-      EndRun(11, Closing::Head);
+      EndRun(status::kFastaWithSequence, Closing::Head);
     }
     situation = 1;
   }
@@ -365,11 +366,11 @@ void RunProgram(int argc, char **argv) {
   // and success.
   if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
     PutLine("quarn " QUARN_VERSION);
-    EndRun(0, Closing::None);
+    EndRun(status::kSuccess, Closing::None);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
     help();
-    EndRun(0, Closing::None);
+    EndRun(status::kSuccess, Closing::None);
   }
   init_limits();
   if (OutputGoesToStdout(argc, argv)) RouteStandardOutput();
@@ -377,7 +378,7 @@ void RunProgram(int argc, char **argv) {
   if (argc < 2) toofew();
   if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-help") == 0) {
     help();
-    EndRun(1, Closing::None);
+    EndRun(status::kUsage, Closing::None);
   }
 
   CheckOutputPaths(argc, argv, ProbeOption);
@@ -397,7 +398,7 @@ void RunProgram(int argc, char **argv) {
     } else {
       std::fprintf(Err(), "Error: unrecognized option : %s.\n", option);
       wrongcall();
-      EndRun(1, Closing::None);
+      EndRun(status::kUsage, Closing::None);
     }
   }
   if (i >= argc) toofew();
@@ -426,7 +427,7 @@ void RunProgram(int argc, char **argv) {
         int c = RetrieveByte(file);
         if (c != '>') {
           std::fputs("Error: fasta file must start with '>'\n", Err());
-          EndRun(15, Closing::Results);
+          EndRun(status::kFastaWithoutHeader, Closing::Results);
         }
         ProcessFastaRecords(file);
       }

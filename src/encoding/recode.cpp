@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/random.h"
+#include "common/status.h"
+#include "common/window.h"
 #include "driver/closing.h"
 #include "driver/params.h"
-#include "common/window.h"
-#include "common/random.h"
 #include "exact/maxreps.h"
 
 namespace {
@@ -39,13 +40,13 @@ void Recode(int L, const char *letters, const char *warning) {
     if (code == 0) {
       std::fprintf(Out(), "Error: input sequence has incorrect symbol %c at position %d\n", x[i],
                    i + start_pstn);
-      EndRun(16, Closing::Window);
+      EndRun(status::kBadLetter, Closing::Window);
     }
     if (code == 5) {
       replaced += 1;
       if (static_cast<double>(replaced) / L > 0.05) {
         std::fputs("Error: Too many N's in the window\n", Err());
-        EndRun(17, Closing::Window);
+        EndRun(status::kTooManyN, Closing::Window);
       }
       code = DrawBase(threadDraws);
     }
@@ -54,7 +55,7 @@ void Recode(int L, const char *letters, const char *warning) {
   }
   if (i != L + 1) {
     std::fprintf(Out(), "Error: input sequence has special zero symbol at position %d\n", i + start_pstn);
-    EndRun(-9, Closing::None);
+    EndRun(status::kZeroByte, Closing::None);
   }
   seq_factor_copy[L + 1] = 0;
   if (replaced > 0) {

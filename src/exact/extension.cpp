@@ -8,9 +8,10 @@
 #include <cstring>
 
 #include "common/repnode.h"
+#include "common/status.h"
+#include "common/window.h"
 #include "driver/closing.h"
 #include "driver/params.h"
-#include "common/window.h"
 #include "exact/maxreps.h"
 
 constinit thread_local int Period = 0;
@@ -26,7 +27,7 @@ int *NewExtArray(int count) {
   int *a = static_cast<int *>(std::calloc(static_cast<size_t>(count), sizeof(int)));
   if (a == nullptr) {
     std::fputs("Not enough memory for saving the repetitions\n", Err());
-    EndRun(20, Closing::Window);
+    EndRun(status::kNoMemoryWindow, Closing::Window);
   }
   return a;
 }
@@ -205,7 +206,7 @@ void NewFirstTypeExactRepeat(int init, int end) {
   if (node == nullptr) {
     std::fputs("The output is too big.\n", Err());
     std::fputs("Narrow period bounds.\n", Err());
-    EndRun(20, Closing::Window);
+    EndRun(status::kOutputTooBigExact, Closing::Window);
   }
   node->next = head;
   presortLists[end] = node;

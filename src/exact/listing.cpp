@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/status.h"
+#include "common/window.h"
 #include "driver/closing.h"
 #include "driver/params.h"
-#include "common/window.h"
 #include "exact/extension.h"
 #include "exact/maxreps.h"
 #include "exact/sorting.h"
@@ -115,7 +116,7 @@ void Savequarn() {
   allReps = NewListArray(oldPerBnd);
   if (allReps == nullptr) {
     std::fputs("Error: Not enough memory for storing exact repeats\n", Out());
-    EndRun(20, Closing::Window);
+    EndRun(status::kNoMemoryWindow, Closing::Window);
   }
   SetListingLimit();
   for (int s = maxIntPtr; s >= 0; --s) SaveEntry(s);

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/params.h"
+#include "common/status.h"
 #include "common/window.h"
 #include "driver/closing.h"
+#include "driver/params.h"
 #include "encoding/recode.h"
 #include "exact/extension.h"
 #include "exact/listing.h"
@@ -28,7 +29,7 @@ void maxreps(char *window, int n) {
   seq_factor_copy = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(n) + 2));
   if (seq_factor_copy == nullptr) {
     std::fputs("Not enough memory for saving the repetitions\n", Err());
-    EndRun(20, Closing::Window);
+    EndRun(status::kNoMemoryWindow, Closing::Window);
   }
   seq_factor_copy[0] = 0;
   if (static_cast<signed char>(window[0]) < 'a')
@@ -56,7 +57,7 @@ void maxreps(char *window, int n) {
   presortLists = NewListArray(static_cast<long>(n) + 2);
   if (presortLists == nullptr) {
     std::fputs("Not enough memory for saving the repetitions\n", Err());
-    EndRun(20, Closing::Window);
+    EndRun(status::kNoMemoryWindow, Closing::Window);
   }
   const int *B = r->bounds;
   for (int i = 1; i <= m - 1; ++i) {
@@ -86,7 +87,7 @@ void ComputePerBound() {
     std::fprintf(Out(), "Error: number of errors is too big for this sequence\n");
     std::fprintf(Out(), "       (or the sequence has too regular structure)\n");
     std::fprintf(Out(), "       Run with a smaller number of errors\n");
-    EndRun(71, Closing::Window);
+    EndRun(status::kTooManyErrors, Closing::Window);
   }
   oldPerBnd = B[2];
   for (int j = 3; j <= m; ++j)

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/status.h"
+#include "common/window.h"
 #include "driver/closing.h"
 #include "driver/params.h"
-#include "common/window.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
 
@@ -68,7 +69,7 @@ void CopyFactorExactRepeats() {
       if (run == nullptr) {
         std::fputs("The output is too big.\n", Out());
         std::fputs("Narrow the period bounds.\n", Out());
-        EndRun(15, Closing::None);
+        EndRun(status::kOutputTooBigCopies, Closing::None);
       }
       *nextRepPtr = run;
       nextRepPtr = &run->next;

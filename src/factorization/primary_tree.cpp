@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/closing.h"
+#include "common/status.h"
 #include "common/streams.h"
+#include "driver/closing.h"
 #include "exact/maxreps.h"
 #include "factorization/factor_walk.h"
 #include "factorization/factorize.h"
@@ -202,19 +203,19 @@ int ComputeSizeFact() {
     }
   }
   std::fputs("the input sequence is too long\n", Err());
-  EndRun(100, Closing::None);
+  EndRun(status::kTooLong, Closing::None);
 }
 
 FactorRecord *FactorizeforGDR() {
   FactorRecord *record = static_cast<FactorRecord *>(std::malloc(sizeof(FactorRecord)));
-  if (record == nullptr) FailMemory("Not enough memory for factorization", 9);
+  if (record == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorization);
   MakePowof4();
   sizeFact = ComputeSizeFact();
   size_t entries = static_cast<size_t>(sizeFact) + 1;
   int *copies = static_cast<int *>(std::malloc(sizeof(int) * entries));
-  if (copies == nullptr) FailMemory("Not enough memory for factorization", 29);
+  if (copies == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorCopies);
   int *bounds = static_cast<int *>(std::malloc(sizeof(int) * entries));
-  if (bounds == nullptr) FailMemory("Not enough memory for factorization", 30);
+  if (bounds == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorBounds);
 
   FactorWalk w{};
   w.seq = seq_factor_copy;
@@ -244,10 +245,10 @@ FactorRecord *FactorizeforGDR() {
   // A tree much larger than the window is touched only here and there.
   ZeroedRegion prRegion, lvRegion;
   w.prTree = TakeInts(prRegion, prSize, prSize <= 4 * lvSize);
-  if (w.prTree == nullptr) FailMemory("Not enough memory for factorization", 9);
+  if (w.prTree == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorization);
   w.secNodes = AllocSecStorage(w.n);
   w.lvList = TakeInts(lvRegion, lvSize, true);
-  if (w.lvList == nullptr) FailMemory("Can't allocate memory for factorization", 10);
+  if (w.lvList == nullptr) FailMemory("Can't allocate memory for factorization", status::kNoMemoryFactorizationArrays);
 
   if (FACTYPE == 0)
     RunPass<0>(w);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/status.h"
 #include "driver/closing.h"
 #include "factorization/factorize.h"
 #include "factorization/zeroed_memory.h"
@@ -22,7 +23,7 @@ constexpr size_t kSecArrBytes = sizeof(SecNode) * kSecArrNodes;
 
 [[noreturn]] void FailFirstSecArray() {
   std::fprintf(Out(), "Can't allocate memory for first secondary array\n");
-  EndRun(11, Closing::None);
+  EndRun(status::kNoMemoryFirstSecondaryArray, Closing::None);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // the list it was made from.
 #pragma once
 
+#include "common/status.h"
 #include "factorization/factor_walk.h"
 
 extern constinit thread_local SecNode **secTree;  // node array i, lenWrd / 10000 + 1 entries
@@ -76,7 +77,7 @@ FACT_INLINE void GoInitFacNode(FactorWalk &w, int v) {
 }
 
 FACT_INLINE void MakeInitSecNode(FactorWalk &w) {
-  int k = MakeSecNode(w, 11);
+  int k = MakeSecNode(w, status::kNoMemorySecondaryArrayInit);
   w.prTree[w.prLeaf] = -k;
   GoInitFacNode(w, -k);
 }
@@ -94,7 +95,7 @@ FACT_INLINE void GoOldSecNode(FactorWalk &w, int v) {
 }
 
 FACT_INLINE void MakeNewSecNode(FactorWalk &w) {
-  int k = MakeSecNode(w, 12);
+  int k = MakeSecNode(w, status::kNoMemorySecondaryArray);
   w.facSecNod->cell[w.curSmb] = -k;
   w.facSecNod = &w.secNodes[k];
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "common/status.h"
 #include "driver/closing.h"
 
 bool skipBadNames = false;
@@ -94,7 +95,7 @@ void WriteSequence(int row, FILE *out, const SequenceRecords &seq) {
                  "Error: -o %s: the sequence name '%s' holds ':' or '-', which split the region "
                  "strings of this format (-skipnames leaves such sequences out)\n",
                  catalog.name, seq.name.c_str());
-    EndRun(kCatalogNameError, Closing::Results);
+    EndRun(status::kCatalogName, Closing::Results);
   }
   for (const RepRecord &rep : seq.reps) {
     std::int64_t before = rep.start - 1;

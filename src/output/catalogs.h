@@ -9,9 +9,6 @@
 
 #include "output/records.h"
 
-// Status of a sequence name that a catalog's reader would split.
-constexpr int kCatalogNameError = 26;
-
 // Set by -skipnames: a sequence whose name a catalog's reader would split is
 // left out of that catalog instead of ending the run.
 extern bool skipBadNames;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/status.h"
 #include "driver/closing.h"
 #include "driver/jobs.h"
 #include "output/formats.h"
@@ -58,13 +59,13 @@ void RememberTwin(const std::string &temp) {
 
 [[noreturn]] void OptionError(const char *value, const char *why) {
   std::fprintf(stderr, "Error: -o %s: %s\n", value, why);
-  EndRun(kOutputOptionError, Closing::None);
+  EndRun(status::kOutputOption, Closing::None);
 }
 
 [[noreturn]] void CannotCreate(const std::string &path, int error) {
   std::fprintf(stderr, "Error: cannot create output file '%s': %s\n", path.c_str(),
                std::strerror(error));
-  EndRun(kOutputOptionError, Closing::None);
+  EndRun(status::kOutputOption, Closing::None);
 }
 
 // Opens the temporary twin of `d.path` next to the file it will replace, with
@@ -126,7 +127,7 @@ void RouteStandardOutput() {
   if (fd < 0 || (realStdout = fdopen(fd, "w")) == nullptr ||
       dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
     std::fprintf(stderr, "Error: cannot write to standard output: %s\n", std::strerror(errno));
-    EndRun(kOutputOptionError, Closing::None);
+    EndRun(status::kOutputOption, Closing::None);
   }
   // Messages on standard output now share standard error: unbuffered, they
   // keep their order with the messages written there directly.
@@ -140,7 +141,7 @@ void AddOutput(const char *value) {
   const OutputFormat *format = FindOutputFormat(value, static_cast<size_t>(eq - value));
   if (format == nullptr) {
     std::fprintf(stderr, "Error: -o %s: unknown format (known: %s)\n", value, OutputFormatNames());
-    EndRun(kOutputOptionError, Closing::None);
+    EndRun(status::kOutputOption, Closing::None);
   }
   if (eq[1] == '\0') OptionError(value, "no file given");
   for (const Destination &d : destinations) {

@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// Status of a wrong -o value or an -o file that cannot be created.
-constexpr int kOutputOptionError = 25;
-
 // Cleared when an -o output goes to standard output: the banner, the window
 // headers, the listing and its counts are then not written.
 extern bool textReport;

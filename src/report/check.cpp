@@ -8,6 +8,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/runs.h"
+#include "common/status.h"
 #include "driver/closing.h"
 #include "driver/params.h"
 #include "exact/maxreps.h"
@@ -109,7 +110,7 @@ void CheckQuarnPeriod() {
   perLists = NewListArray(actPerBnd);
   if (perLists == nullptr) {
     std::fprintf(Out(), "Not enough memory for checking repeats\n");
-    EndRun(44, Closing::None);
+    EndRun(status::kNoMemoryCheckingRepeats, Closing::None);
   }
   constexpr int ahead = 8;  // start lists whose first run is fetched in advance
   for (initPos = 1; initPos <= maxInitPstn; ++initPos) {

@@ -6,9 +6,10 @@
 
 #include "approximate/runs.h"
 #include "common/repnode.h"
+#include "common/status.h"
+#include "common/window.h"
 #include "driver/closing.h"
 #include "driver/params.h"
-#include "common/window.h"
 #include "exact/maxreps.h"
 #include "report/check.h"
 #include "report/format.h"
@@ -19,7 +20,7 @@ void Per2InitLists() {
   initLists = NewListArray(maxInitPstn);
   if (initLists == nullptr) {
     std::fprintf(Out(), "Error: Not enough memory for storing repeats\n");
-    EndRun(20, Closing::Window);
+    EndRun(status::kNoMemoryWindow, Closing::Window);
   }
   for (int p = oldPerBnd - 1; p >= minperiod; --p) {
     for (RepNode *run = allReps[p], *next; run != nullptr; run = next) {

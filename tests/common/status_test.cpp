@@ -55,15 +55,16 @@ TEST(ExitStatuses, EveryNamedStatusHasAMeaning) {
                        status::kFromTooBig, status::kToBelowFrom, status::kBadIntegerValue,
                        status::kBadExponent, status::kNoMemoryFactorization,
                        status::kNoMemoryFactorizationArrays, status::kFastaWithSequence,
-                       status::kNoMemoryFirstSecondaryArray, status::kNoMemorySecondaryArray,
+                       status::kNoMemoryFirstSecondaryArray, status::kNoMemorySecondaryArrayInit,
+                       status::kNoMemorySecondaryArray,
                        status::kOutputTooBigHeads, status::kFastaWithoutHeader,
                        status::kOutputTooBigCopies, status::kBadLetter, status::kTooManyN,
                        status::kBrokenGzip, status::kNoTemporaryCopy, status::kNoMemoryWindow,
                        status::kOutputTooBigExact, status::kFilterFileNotCreated,
                        status::kOutputClash, status::kOutputOption, status::kCatalogName,
-                       status::kNoMemoryPrimaryTree, status::kNoMemoryCheckingRepeats,
+                       status::kNoMemoryFactorCopies, status::kNoMemoryFactorBounds, status::kNoMemoryCheckingRepeats,
                        status::kTooManyErrors, status::kWriteFailed, status::kTooLong,
-                       status::kNoMemoryHeads, status::kNoMemoryStep, status::kZeroByte};
+                       status::kNoMemoryHeads, status::kNoMemoryCarriedRun, status::kNoMemoryCarriedEnd, status::kZeroByte};
   for (int code : named) {
     int reported = code & 0xff;  // what the system reports for the value passed to exit
     bool listed = false;
