@@ -48,6 +48,28 @@ TEST(ExitStatuses, ManualPageListsTheTableOfTheCode) {
   EXPECT_EQ(ManPageRows(), expected);
 }
 
+// The rows of the table in the README's section on exit statuses.
+std::vector<std::string> ReadmeRows() {
+  std::ifstream in(QUARN_README);
+  std::vector<std::string> rows;
+  std::string line;
+  bool section = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("## ", 0) == 0) section = line == "## Exit statuses";
+    if (!section || line.rfind("| ", 0) != 0 || line == "| status | meaning |") continue;
+    size_t bar = line.find(" | ");
+    rows.push_back(line.substr(2, bar - 2) + "\t" + line.substr(bar + 3, line.size() - bar - 5));
+  }
+  return rows;
+}
+
+TEST(ExitStatuses, ReadmeListsTheTableOfTheCode) {
+  std::vector<std::string> expected;
+  for (const status::Meaning &m : status::kMeanings)
+    expected.push_back(std::to_string(m.status) + "\t" + m.text);
+  EXPECT_EQ(ReadmeRows(), expected);
+}
+
 TEST(ExitStatuses, EveryNamedStatusHasAMeaning) {
   const int named[] = {status::kSuccess, status::kUsage, status::kXmlFileNotCreated,
                        status::kCannotOpenInput, status::kMaxPeriodBelowMinPeriod,
