@@ -7,6 +7,7 @@
 #include "common/streams.h"
 #include "driver/jobs.h"
 #include "driver/params.h"
+#include "driver/progress.h"
 #include "output/outputs.h"
 
 constinit thread_local int repetitionsOpen = 0;
@@ -70,6 +71,7 @@ void EndRun(int code, Closing closing) {
 }
 
 void FinishRun(int code) {
+  ProgressEnd();
   bool failed = StreamFailed(stdout);
   if (output_file != nullptr) {
     failed = StreamFailed(output_file) || failed;

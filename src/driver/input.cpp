@@ -16,6 +16,7 @@
 #include "driver/gaps.h"
 #include "driver/jobs.h"
 #include "driver/params.h"
+#include "driver/progress.h"
 #include "exact/maxreps.h"
 #include "output/outputs.h"
 #include "output/records.h"
@@ -27,6 +28,7 @@ const char *inputPath = "";
 
 // Runs the per-window steps on the framed window, here or in a job.
 void ProcessWindow(char *window, int length, int last) {
+  ProgressLetters(static_cast<std::int64_t>(start_pstn) + length);
   if (JobsStarted())
     QueueWindow(window, length, last);
   else
@@ -307,6 +309,7 @@ int ReadSeqName(FILE *file) {
 void ProcessFastaRecords(FILE *file) {
   int c;
   do {
+    ProgressRecord();
     if (ReadSeqName(file) == EOF) return;
     nrRep = 0;
     tooBigReps = 0;

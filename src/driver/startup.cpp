@@ -17,6 +17,7 @@
 #include "driver/jobs.h"
 #include "driver/params.h"
 #include "driver/paths.h"
+#include "driver/progress.h"
 #include "output/catalogs.h"
 #include "output/html.h"
 #include "output/outputs.h"
@@ -66,6 +67,7 @@ void help() {
       " -nooverlap   : the -o outputs keep no two overlapping repeats (the best of each overlap)",
       " -skipnames   : sequences whose names hold ':' or '-' are left out of trgt and eh",
       " -t n         : search with n threads (also -threads n); the output is that of one thread",
+      " -quiet       : no progress line on a terminal",
       "\nExample:",
       "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n",
   };
@@ -178,6 +180,7 @@ bool ApplyFlagOption(const char *option, bool &fastaGiven) {
   else if (is("-allowsmall")) allowsmall = 1;
   else if (is("-nooverlap")) noOverlap = true;
   else if (is("-skipnames")) skipBadNames = true;
+  else if (is("-quiet")) quiet = 1;
   else return false;
   return true;
 }
@@ -189,7 +192,7 @@ ArgRole ProbeOption(const char *option, const char *value) {
   auto is = [option](const char *name) { return std::strcmp(option, name) == 0; };
   if (is("-s")) return ArgRole::Sequence;
   if (is("-v") || is("-vv") || is("-vvv") || is("-fasta") || is("-noprint") || is("-allowsmall") ||
-      is("-nooverlap") || is("-skipnames"))
+      is("-nooverlap") || is("-skipnames") || is("-quiet"))
     return ArgRole::Flag;
   if (is("-from") || is("-to") || is("-w") || is("-win") || is("-window") || is("-err") ||
       is("-res") || is("-resolution") || is("-minp") || is("-minperiod") || is("-maxp") ||
@@ -413,6 +416,8 @@ void RunProgram(int argc, char **argv) {
     file = OpenInput(input);
   CheckParameters(commandLine, fastaGiven);
   if (xmloutput) WriteXmlParameters(commandLine, input);
+  ProgressStart(inputLength);
+  if (commandLine || situation == 0) ProgressRecord();
 
   RunJobs(threads, [&] {
     if (commandLine) {

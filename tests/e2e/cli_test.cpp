@@ -41,6 +41,7 @@ const char kHelp[] =
     " -nooverlap   : the -o outputs keep no two overlapping repeats (the best of each overlap)\n"
     " -skipnames   : sequences whose names hold ':' or '-' are left out of trgt and eh\n"
     " -t n         : search with n threads (also -threads n); the output is that of one thread\n"
+    " -quiet       : no progress line on a terminal\n"
     "\nExample:\n"
     "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n\n";
 

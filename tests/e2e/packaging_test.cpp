@@ -51,4 +51,46 @@ TEST(ManualPage, NamesEveryOptionOfTheHelpText) {
   EXPECT_GT(options, 10);
 }
 
+// A few megabases of random letters in three records.
+std::string LargeFasta(const std::string &dir) {
+  std::string path = dir + "/large.fa", text;
+  unsigned state = 12345;
+  for (int record = 0; record < 3; ++record) {
+    text += ">r" + std::to_string(record) + "\n";
+    for (int i = 0; i < 1200000; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += "ACGT"[(state >> 16) & 3];
+      if (i % 60 == 59) text += '\n';
+    }
+    text += '\n';
+  }
+  WriteFile(path, text);
+  return path;
+}
+
+// Runs `args` with standard error on a pseudo-terminal and standard output
+// in dir/out; returns what the terminal received.
+std::string UnderTerminal(const std::string &dir, const std::string &args) {
+  std::string command = std::string(QUARN_BINARY) + " " + args + " > " + dir + "/out";
+  int status = 0;
+  RunShell("cd " + dir + " && script -q -c '" + command + "' terminal.log > /dev/null 2>&1", &status);
+  return ReadFile(dir + "/terminal.log");
+}
+
+TEST(Progress, LineOnATerminalOnlyAndOutputUnchanged) {
+  std::string dir = MakeTempDir();
+  std::string input = LargeFasta(dir);
+  for (const char *threads : {"1", "4"}) {
+    std::string args = std::string("-fasta -win 100000 -noprint -t ") + threads + " " + input;
+    std::string terminal = UnderTerminal(dir, args);
+    EXPECT_NE(terminal.find("\r\033[Kquarn: 1 record, "), std::string::npos) << threads;
+    EXPECT_NE(terminal.find(" Mb ("), std::string::npos) << threads;
+    RunResult plain = RunQuarn({"-fasta", "-win", "100000", "-noprint", "-t", threads, input});
+    EXPECT_EQ(ReadFile(dir + "/out"), plain.out) << threads;
+    EXPECT_EQ(plain.err, "") << threads;
+  }
+  std::string terminal = UnderTerminal(dir, "-quiet -fasta -win 100000 -noprint " + input);
+  EXPECT_EQ(terminal.find("quarn: "), std::string::npos);
+}
+
 }  // namespace
