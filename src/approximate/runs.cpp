@@ -5,6 +5,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/alloc.h"
 #include "driver/closing.h"
 #include "driver/params.h"
 #include "driver/window.h"
@@ -25,7 +26,7 @@ namespace {
 void FreeTransList(TransRep *rec) {
   while (rec != nullptr) {
     TransRep *next = rec->next;
-    std::free(rec);
+    QuarnFree(rec);
     rec = next;
   }
 }
@@ -56,7 +57,7 @@ void TakeTransReps() {
   TransRep *first = maxTransRep;
   actTransPrd = first->period;
   nxtTransRep = first->next;
-  std::free(first);
+  QuarnFree(first);
   maxTransRep = nullptr;
 }
 
@@ -66,11 +67,11 @@ void NextTransRep() {
   TransRep *rec = nxtTransRep;
   actTransPrd = rec->period;
   nxtTransRep = rec->next;
-  std::free(rec);
+  QuarnFree(rec);
 }
 
 void AppendTransRep(int code) {
-  TransRep *rec = static_cast<TransRep *>(std::malloc(sizeof(TransRep)));
+  TransRep *rec = static_cast<TransRep *>(QuarnMalloc(sizeof(TransRep)));
   if (rec == nullptr) {
     std::printf("Not enough memory for this step.\n");
     EndRun(code, Closing::None);
@@ -115,7 +116,7 @@ void AssemblePeriods(void (*assemble)()) {
   FreeTransList(nxtTransRep);
   nxtTransRep = nullptr;
   actTransPrd = 0;
-  std::free(perLists);
+  QuarnFree(perLists);
   perLists = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "driver/params.h"
 
 int repetitionsOpen = 0;
+bool embeddedRun = false;
 
 namespace {
 
@@ -79,6 +80,7 @@ void EndRun(int code, Closing closing) {
     std::fputs("Error: the output could not be written completely\n", stderr);
     if (code == 0) code = kWriteFailed;
   }
+  if (embeddedRun) throw RunEnded{code};
   std::exit(code);
 }
 

@@ -8,6 +8,7 @@
 
 #include "approximate/mismatch.h"
 #include "approximate/runs.h"
+#include "common/alloc.h"
 #include "driver/closing.h"
 #include "driver/params.h"
 #include "driver/window.h"
@@ -81,7 +82,7 @@ int RetrieveChar(FILE *file) {
 
 void ProcessSeqFromCommandLine(const char *sequence) {
   int n = inputLength;
-  char *buffer = static_cast<char *>(std::malloc(static_cast<size_t>(n) + 3));
+  char *buffer = static_cast<char *>(QuarnMalloc(static_cast<size_t>(n) + 3));
   if (buffer == nullptr) {
     std::fputs("Error: Not enough memory for the sequence\n", stderr);
     EndRun(20, Closing::Results);
@@ -112,7 +113,7 @@ void ProcessSeqFromCommandLine(const char *sequence) {
   window[end - start_pstn] = 0;
   nextLetterCheck = 0;
   ProcessWindow(window, end - start_pstn, 1);
-  std::free(buffer);
+  QuarnFree(buffer);
 }
 
 int ProcessSeqFromFile(FILE *file) {
@@ -129,7 +130,7 @@ int ProcessSeqFromFile(FILE *file) {
 
   std::int64_t capacity = step > 0 ? 2 * static_cast<std::int64_t>(step)
                                    : std::min<std::int64_t>(to - from, inputLength);
-  char *buffer = static_cast<char *>(std::malloc(static_cast<size_t>(capacity) + 3));
+  char *buffer = static_cast<char *>(QuarnMalloc(static_cast<size_t>(capacity) + 3));
   if (buffer == nullptr) {
     std::fputs("Error: Not enough memory for the sequence\n", stderr);
     EndRun(20, Closing::Results);
@@ -161,7 +162,7 @@ int ProcessSeqFromFile(FILE *file) {
   window[held] = 0;
   nextLetterCheck = 0;
   ProcessWindow(window, held, 1);
-  std::free(buffer);
+  QuarnFree(buffer);
 
   if (taken == to) {
     // c is the character after the last letter taken: it may already be the

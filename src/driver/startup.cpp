@@ -13,6 +13,7 @@
 #include "driver/input.h"
 #include "driver/params.h"
 #include "driver/paths.h"
+#include "driver/reset.h"
 
 const char kProjectAddress[] = "https://quarn.invalid";
 
@@ -223,6 +224,7 @@ void WriteXmlParameters(bool commandLine, const char *sequence) {
 FILE *OpenInput(const char *path) {
   FILE *file = std::fopen(path, "r");
   if (file == nullptr) CannotOpen(path);
+  NoteInputFile(file);
   struct stat info;
   if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) CannotOpen(path);
   inputLength = ClampLength(static_cast<std::int64_t>(info.st_size));
@@ -375,6 +377,7 @@ void RunProgram(int argc, char **argv) {
       }
       ProcessFastaRecords(file);
     }
+    NoteInputFile(nullptr);
     std::fclose(file);
   }
   EndRun(0, Closing::Results);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/alloc.h"
 #include "driver/params.h"
 #include "driver/window.h"
 #include "driver/closing.h"
@@ -31,7 +32,7 @@ void maxreps(char *window, int n) {
   maxPer = h < maxperiod ? h : maxperiod;
   if (verbose >= 1) std::printf("Maximal possible period of repeats is %d\n\n", maxPer);
 
-  seq_factor_copy = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(n) + 2));
+  seq_factor_copy = static_cast<unsigned char *>(QuarnMalloc(static_cast<size_t>(n) + 2));
   if (seq_factor_copy == nullptr) {
     std::fputs("Not enough memory for saving the repetitions\n", stderr);
     EndRun(20, Closing::Window);
@@ -53,7 +54,7 @@ void maxreps(char *window, int n) {
   if (lim >= 1) {
     ComputePerBound();
   } else {
-    std::free(seq_factor_copy);
+    QuarnFree(seq_factor_copy);
     seq_factor_copy = nullptr;
   }
   const int m = r->numFact;
@@ -77,7 +78,7 @@ void maxreps(char *window, int n) {
   if (verbose >= 2) std::printf("now repetitions of type 2 \n");
   FindSecondTypeExactRepeats();
   if (verbose >= 1) std::printf("finding repetitions of type 2 : OK.\n");
-  std::free(r);
+  QuarnFree(r);
 
   if (lim >= 1)
     Savequarn();

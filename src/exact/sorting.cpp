@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/alloc.h"
 #include "driver/closing.h"
 #include "driver/params.h"
 #include "driver/window.h"
@@ -48,8 +49,8 @@ void FindSecondTypeExactRepeats() {
     nextHeadPstn = factorBgns[curFact + 1];
     if (nextHeadPstn - prevHeadPstn > minGapLen) CopyFactorExactRepeats();
   }
-  std::free(copyBgns);
-  std::free(factorBgns);
+  QuarnFree(copyBgns);
+  QuarnFree(factorBgns);
   copyBgns = nullptr;
   factorBgns = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "approximate/runs.h"
+#include "common/alloc.h"
 #include "common/repnode.h"
 #include "driver/closing.h"
 #include "driver/params.h"
@@ -32,7 +33,7 @@ void Per2InitLists() {
       initLists[run->initPstn - 1] = run;
     }
   }
-  std::free(allReps);
+  QuarnFree(allReps);
   allReps = nullptr;
 }
 
@@ -51,6 +52,6 @@ void showByInit() {
       FreeRepNode(run);
     }
   }
-  std::free(initLists);
+  QuarnFree(initLists);
   initLists = nullptr;
 }
