@@ -114,7 +114,11 @@ void RefuseAllocation(std::uint64_t n) {
 
 std::uint64_t AllocationsMade() { return alloc_hook::made; }
 
-void TrackAllocations(bool on) { tracking = on; }
+void TrackAllocations(bool on) {
+  tracking = on;
+  // Room for the blocks of a run, so that the table does not grow during one.
+  if (on) Blocks().reserve(std::size_t{1} << 16);
+}
 
 std::size_t LiveAllocations() { return Blocks().size() + Mappings().size(); }
 
