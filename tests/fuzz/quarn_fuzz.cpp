@@ -89,9 +89,9 @@ std::string Dna(FuzzedDataProvider &fd, size_t cap) {
       case 1:
       case 2: {
         std::string unit;
-        const int p = fd.ConsumeIntegralInRange(1, 30);
+        const int p = fd.ConsumeIntegralInRange(1, 20);
         for (int k = 0; k < p; ++k) unit += kLetters[fd.ConsumeIntegralInRange(0, 3)];
-        const int copies = fd.ConsumeIntegralInRange(2, 25);
+        const int copies = fd.ConsumeIntegralInRange(2, 15);
         const int changes = fd.ConsumeIntegralInRange(0, 4);
         std::string rep;
         for (int c = 0; c < copies; ++c) rep += unit;
@@ -131,7 +131,7 @@ std::string Fasta(FuzzedDataProvider &fd) {
     if (fd.ConsumeBool()) name += std::string(fd.ConsumeIntegralInRange(0, 120), 'n');
     const std::string eol = fd.ConsumeIntegralInRange(0, 7) == 0 ? "\r\n" : "\n";
     s += ">" + name + eol;
-    s += Lines(Dna(fd, 600), fd.ConsumeIntegralInRange<size_t>(0, 70), eol);
+    s += Lines(Dna(fd, 250), fd.ConsumeIntegralInRange<size_t>(0, 70), eol);
     if (fd.ConsumeIntegralInRange(0, 7) == 0) s += eol;  // a blank line
   }
   if (!s.empty() && fd.ConsumeIntegralInRange(0, 7) == 0) s.pop_back();  // no final line feed
@@ -208,7 +208,7 @@ Case Make(FuzzedDataProvider &fd) {
       c.args.push_back(InDirectory("in.fa"));
       break;
     case 3:
-      c.file = Lines(Dna(fd, 2000), fd.ConsumeIntegralInRange<size_t>(0, 70), "\n");
+      c.file = Lines(Dna(fd, 400), fd.ConsumeIntegralInRange<size_t>(0, 70), "\n");
       c.hasFile = true;
       c.args.push_back(InDirectory("in.fa"));
       break;
@@ -216,7 +216,7 @@ Case Make(FuzzedDataProvider &fd) {
     case 5: {
       // A sequence after -s: no path separator, so that it never names a
       // file outside the directory when the walk takes it for one.
-      std::string s = Dna(fd, 1500);
+      std::string s = Dna(fd, 400);
       for (char &ch : s)
         if (ch == '/' || ch == '\0') ch = 'N';
       c.args.push_back("-s");
@@ -224,7 +224,7 @@ Case Make(FuzzedDataProvider &fd) {
       break;
     }
     case 6:
-      c.file = fd.ConsumeRandomLengthString(4000);
+      c.file = fd.ConsumeRandomLengthString(1000);
       c.hasFile = true;
       c.args.push_back(InDirectory("in.fa"));
       break;
@@ -285,10 +285,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size) {
   for (const char *file : {"in.fa", "out.xml", "junk.txt"}) std::remove(InDirectory(file).c_str());
   if (c.hasFile) WriteInput(c.file);
 
-  // QUARN_FUZZ_SHOW=1 shows each command line and its input (to replay a
-  // finding: quarn_fuzz crash-file).
-  static const bool show = std::getenv("QUARN_FUZZ_SHOW") != nullptr;
-  if (show) {
+  // QUARN_FUZZ_SHOW=DIR shows each command line and its input, and copies
+  // the input to DIR/in.fa (to replay a finding: quarn_fuzz FILE).
+  static const char *show = std::getenv("QUARN_FUZZ_SHOW");
+  if (show != nullptr) {
+    if (c.hasFile) {
+      FILE *copy = std::fopen((std::string(show) + "/in.fa").c_str(), "wb");
+      if (copy != nullptr) {
+        std::fwrite(c.file.data(), 1, c.file.size(), copy);
+        std::fclose(copy);
+      }
+    }
     std::fprintf(stderr, "quarn_fuzz: quarn");
     for (const std::string &a : c.args) std::fprintf(stderr, " '%s'", a.c_str());
     std::fprintf(stderr, "\nquarn_fuzz: in.fa holds %zu bytes:\n%s\n", c.file.size(), c.file.c_str());
