@@ -10,6 +10,9 @@ command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
 command -v mandoc >/dev/null 2>&1 || need+=(mandoc)
 command -v man >/dev/null 2>&1 || need+=(man-db)
 command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
+# The fuzz target: clang with libFuzzer.
+command -v clang++ >/dev/null 2>&1 || need+=(clang)
+compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null || need+=(libclang-rt-14-dev)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
