@@ -48,9 +48,8 @@ def read_peer(path):
     return {k: sorted(v) for k, v in reps.items()}
 
 
-def covered(other, s, e, p):
+def covered(other, starts, s, e, p):
     reps = other
-    starts = [r[0] for r in reps]
     half = (e - s + 1) / 2
     i = bisect_left(starts, s - 200000)
     while i < len(reps) and reps[i][0] <= e:
@@ -66,10 +65,11 @@ def shares(mine, other):
     out = [[0, 0] for _ in CLASSES]
     for name, reps in mine.items():
         theirs = other.get(name, [])
+        starts = [r[0] for r in theirs]
         for s, e, p in reps:
             k = next(i for i, (lo, hi) in enumerate(CLASSES) if lo <= p <= hi)
             out[k][0] += 1
-            out[k][1] += covered(theirs, s, e, p)
+            out[k][1] += covered(theirs, starts, s, e, p)
     return out
 
 

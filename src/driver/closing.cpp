@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "driver/params.h"
+#include "output/outputs.h"
 
 int repetitionsOpen = 0;
 bool embeddedRun = false;
@@ -76,6 +77,7 @@ void EndRun(int code, Closing closing) {
     failed = std::fclose(junkfile) != 0 || failed;
     junkfile = nullptr;
   }
+  failed = CloseOutputs(code == 0 && !failed) || failed;
   if (failed) {
     std::fputs("Error: the output could not be written completely\n", stderr);
     if (code == 0) code = kWriteFailed;

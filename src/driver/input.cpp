@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "approximate/mismatch.h"
 #include "approximate/runs.h"
 #include "common/alloc.h"
 #include "driver/closing.h"
+#include "driver/gaps.h"
 #include "driver/params.h"
 #include "driver/window.h"
 #include "exact/maxreps.h"
+#include "output/outputs.h"
+#include "output/records.h"
 #include "report/format.h"
 
 namespace {
@@ -30,7 +34,7 @@ void ProcessWindow(char *window, int length, int last) {
     std::fputs("<window>\n", output_file);
     std::fprintf(output_file, "<windowstart>%d</windowstart>\n", start_pstn + 1);
     std::fprintf(output_file, "<windowend>%d</windowend>\n", start_pstn + length);
-  } else {
+  } else if (textReport) {
     std::printf("\n* Processing window [%d : %d] *\n\n", start_pstn + 1, start_pstn + length);
   }
   if (length < SetDblMinPer(minperiod)) {
@@ -44,6 +48,76 @@ void ProcessWindow(char *window, int length, int last) {
   if (last) ReleaseTransReps();
   if (xmloutput) std::fputs("</window>\n", output_file);
 }
+
+// Runs the windows of the stretch [begin, end) of the -s sequence x, framed
+// in place: before a window the two bytes before its first letter become
+// zero, the byte after its last letter is saved in nextLetterCheck and
+// replaced by zero, and put back after a non-last window.
+void ProcessStretchInPlace(char *x, int begin, int end) {
+  prevLetterCheck = 0;
+  start_pstn = begin;
+  while (step > 0 && end - start_pstn > 2 * step) {
+    char *window = x + start_pstn;
+    window[-2] = 0;
+    window[-1] = 0;
+    nextLetterCheck = static_cast<unsigned char>(window[2 * step]);
+    window[2 * step] = 0;
+    ProcessWindow(window, 2 * step, 0);
+    window[2 * step] = static_cast<char>(nextLetterCheck);
+    prevLetterCheck = static_cast<unsigned char>(window[step - 1]);
+    start_pstn += step;
+  }
+  char *window = x + start_pstn;
+  window[-2] = 0;
+  window[-1] = 0;
+  window[end - start_pstn] = 0;
+  nextLetterCheck = 0;
+  ProcessWindow(window, end - start_pstn, 1);
+}
+
+// The windows of the stretches of a file sequence, cut as its letters
+// arrive. A full window of 2 * step letters is searched as a non-last window
+// when the next letter of its stretch arrives, and what is held when the
+// stretch ends is its last window.
+class StretchWindows {
+ public:
+  explicit StretchWindows(char *window) : window_(window) {}
+
+  // Takes the letter at 0-based position `position` of the sequence.
+  void Push(char letter, std::int64_t position) {
+    if (held_ == 0) {
+      start_pstn = static_cast<int>(position);
+    } else if (step > 0 && held_ == 2 * step) {
+      nextLetterCheck = static_cast<unsigned char>(letter);
+      window_[held_] = 0;
+      ProcessWindow(window_, held_, 0);
+      any = true;
+      prevLetterCheck = static_cast<unsigned char>(window_[step - 1]);
+      std::memmove(window_, window_ + step, static_cast<size_t>(step));
+      held_ = step;
+      start_pstn += step;
+    }
+    window_[held_++] = letter;
+  }
+
+  // Ends the stretch: what is held is its last window. The next stretch
+  // starts with nothing before it.
+  void End() {
+    if (held_ == 0) return;
+    window_[held_] = 0;
+    nextLetterCheck = 0;
+    ProcessWindow(window_, held_, 1);
+    any = true;
+    held_ = 0;
+    prevLetterCheck = 0;
+  }
+
+  bool any = false;  // a window of the sequence has been processed
+
+ private:
+  char *window_;  // the letters held start here; the two bytes before are zero
+  int held_ = 0;  // letters held
+};
 
 [[noreturn]] void TooLong() {
   std::fprintf(stderr, "Error: the sequence is longer than %d letters\n", INT_MAX);
@@ -77,6 +151,7 @@ int RetrieveChar(FILE *file) {
   do {
     c = RetrieveByte(file);
   } while (c == '\n');
+  if (!EndsSequence(c)) CountLetter();
   return c;
 }
 
@@ -93,26 +168,16 @@ void ProcessSeqFromCommandLine(const char *sequence) {
   buffer[n + 2] = 0;
   char *x = buffer + 2;  // x[i] is the letter at 0-based position i
 
-  prevLetterCheck = 0;
-  start_pstn = from;
-  while (step > 0 && n - start_pstn > 2 * step && (!toWasSpecified || start_pstn + 2 * step < to)) {
-    char *window = x + start_pstn;
-    window[-2] = 0;
-    window[-1] = 0;
-    nextLetterCheck = static_cast<unsigned char>(window[2 * step]);
-    window[2 * step] = 0;
-    ProcessWindow(window, 2 * step, 0);
-    window[2 * step] = static_cast<char>(nextLetterCheck);
-    prevLetterCheck = static_cast<unsigned char>(window[step - 1]);
-    start_pstn += step;
-  }
   int end = toWasSpecified ? to : n;
-  char *window = x + start_pstn;
-  window[-2] = 0;
-  window[-1] = 0;
-  window[end - start_pstn] = 0;
-  nextLetterCheck = 0;
-  ProcessWindow(window, end - start_pstn, 1);
+  if (gapLength == 0) {
+    ProcessStretchInPlace(x, from, end);
+  } else {
+    // The stretches are found before any window rewrites its letters.
+    std::vector<Stretch> stretches = FindStretches(x, n, from, end, gapLength);
+    // A range that is all gap gets the empty window of an empty sequence.
+    if (stretches.empty()) stretches.push_back({from, from});
+    for (const Stretch &s : stretches) ProcessStretchInPlace(x, s.begin, s.end);
+  }
   QuarnFree(buffer);
 }
 
@@ -120,12 +185,14 @@ int ProcessSeqFromFile(FILE *file) {
   prevLetterCheck = 0;
   nrRep = 0;
   int c;
+  std::int64_t run = 0;  // N's in a row up to the letter read last (counted up to gapLength)
   for (int skipped = 0; skipped < from; ++skipped) {
     c = RetrieveChar(file);
     if (EndsSequence(c)) {
       std::printf("Warning: The sequence is shorter than FROM parameter (%d)\n\n", from + 1);
       return c;
     }
+    if (gapLength > 0) run = IsGapLetter(c) ? std::min<std::int64_t>(run + 1, gapLength) : 0;
   }
 
   std::int64_t capacity = step > 0 ? 2 * static_cast<std::int64_t>(step)
@@ -137,36 +204,69 @@ int ProcessSeqFromFile(FILE *file) {
   }
   buffer[0] = 0;
   buffer[1] = 0;
-  char *window = buffer + 2;
+  StretchWindows windows(buffer + 2);
   start_pstn = from;
-  int held = 0;             // letters in the buffer
+  // N's of the run in progress that lie in the range, held back until the
+  // run either reaches gapLength (a gap: they are dropped) or ends short of
+  // it (letters of the stretch).
+  HeldRun held;
   std::int64_t taken = from;  // letters of the sequence read so far, skipped ones included
+  // The held N's turn out to be letters: they end at position taken - 1.
+  auto releaseHeld = [&] {
+    if (held.empty()) return;
+    std::int64_t at = taken - held.size();
+    held.ForEach([&](char letter) { windows.Push(letter, at++); });
+    held.Clear();
+  };
+  const bool gaps = gapLength > 0;
   c = RetrieveChar(file);
   while (!EndsSequence(c) && taken < to) {
-    window[held++] = static_cast<char>(c);
+    if (gaps && IsGapLetter(c)) {
+      if (run < gapLength) {
+        run += 1;
+        held.Add(static_cast<char>(c));
+        if (run == gapLength) {
+          held.Clear();
+          windows.End();
+          NoteGap(taken + 1 - gapLength, taken + 1);
+        }
+      } else {
+        NoteGap(taken, taken + 1);
+      }
+    } else {
+      releaseHeld();
+      run = 0;
+      windows.Push(static_cast<char>(c), taken);
+    }
     taken += 1;
     c = RetrieveChar(file);
-    if (step > 0 && held == 2 * step && taken < to && !EndsSequence(c)) {
-      nextLetterCheck = static_cast<unsigned char>(c);
-      window[held] = 0;
-      ProcessWindow(window, held, 0);
-      prevLetterCheck = static_cast<unsigned char>(window[step - 1]);
-      std::memmove(window, window + step, static_cast<size_t>(step));
-      held = step;
-      start_pstn += step;
-    }
   }
   // The size of a file beyond the range of an int was clamped: letters left
   // after that many mean a sequence too long to be numbered.
   if (taken == to && !toWasSpecified && !EndsSequence(c)) TooLong();
-  window[held] = 0;
-  nextLetterCheck = 0;
-  ProcessWindow(window, held, 1);
+  if (!held.empty()) {
+    // A run of N's cut by -to is a gap when it reaches gapLength beyond it.
+    while (run < gapLength && !EndsSequence(c) && IsGapLetter(c)) {
+      run += 1;
+      c = RetrieveChar(file);
+    }
+    if (run < gapLength) releaseHeld();
+    else NoteGap(taken - held.size(), taken);
+  }
+  windows.End();
+  // A range without letters (an empty sequence, or one that is all gap) is
+  // one empty window.
+  if (!windows.any) {
+    start_pstn = from;
+    buffer[2] = 0;
+    nextLetterCheck = 0;
+    ProcessWindow(buffer + 2, 0, 1);
+  }
   QuarnFree(buffer);
 
   if (taken == to) {
-    // c is the character after the last letter taken: it may already be the
-    // next record's '>'.
+    // c is the character after the last letter taken (or after the run of
+    // N's read beyond it): it may already be the next record's '>'.
     while (!EndsSequence(c)) c = RetrieveChar(file);
     return c;
   }
@@ -180,6 +280,7 @@ int ReadSeqName(FILE *file) {
   int c = RetrieveByte(file);
   while (c != '\n' && c != EOF) {
     if (stored < 80) name[stored++] = static_cast<char>(c);
+    NoteNameByte(c);
     c = RetrieveByte(file);
   }
   name[stored] = '\0';
@@ -189,7 +290,7 @@ int ReadSeqName(FILE *file) {
     std::fputs("<sequence-name>", output_file);
     WriteXmlText(shown);
     std::fputs("</sequence-name>\n", output_file);
-  } else {
+  } else if (textReport) {
     std::printf("Processing sequence '%s'\n", shown);
   }
   if (c == EOF) std::puts("Warning: unexpected end-of-file after sequence name");
@@ -207,6 +308,7 @@ void ProcessFastaRecords(FILE *file) {
       repetitionsOpen = 1;
     }
     c = ProcessSeqFromFile(file);
+    FinishSequence();
     if (xmloutput) {
       std::fputs("</repetitions>\n", output_file);
       repetitionsOpen = 0;

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+// With -gaps, each stretch between gaps is cut into windows as a whole
+// sequence would be; positions stay those of the sequence.
+
 // Processes the sequence given after -s.
 void ProcessSeqFromCommandLine(const char *sequence);
 // Processes the next sequence of `file` (the whole plain file, or one FASTA

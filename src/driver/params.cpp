@@ -9,6 +9,7 @@ int maxsize = -1;
 int from = 1;
 int to = -1;
 int step = -1;
+int gapLength = 0;
 int verbose = 0;
 int allowsmall = 0;
 int noprint = 0;

@@ -13,6 +13,7 @@ extern int maxsize;        // largest repetition length reported; -1 = not given
 extern int from;           // first position: 1-based while reading options, 0-based after the checks
 extern int to;             // last position (1-based); -1 = not given
 extern int step;           // half the window size; -1 = one window
+extern int gapLength;      // runs of at least this many N's are gaps; 0 = no gaps
 extern int verbose;        // diagnostic level 0..3
 extern int allowsmall;
 extern int noprint;        // leave the copies of the unit out of the listing

@@ -8,12 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "driver/closing.h"
 #include "driver/input.h"
 #include "driver/params.h"
 #include "driver/paths.h"
 #include "driver/reset.h"
+#include "output/catalogs.h"
+#include "output/html.h"
+#include "output/outputs.h"
+#include "output/overlap.h"
 
 const char kProjectAddress[] = "https://quarn.invalid";
 
@@ -53,6 +58,11 @@ void help() {
       " -win n       : process by sliding windows of size 2*n overlaping by n",
       " -xmloutput <file> : outputs to <file> in xml format",
       " -noprint     : if specified, the repetition sequences will not be output ",
+      " -gaps n      : runs of at least n N's are gaps between separately searched stretches",
+      " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat, trgt, eh, longtr,",
+      "                hipstr, gangstr, straglr, html) to file (- = stdout)",
+      " -nooverlap   : the -o outputs keep no two overlapping repeats (the best of each overlap)",
+      " -skipnames   : sequences whose names hold ':' or '-' are left out of trgt and eh",
       "\nExample:",
       "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n",
   };
@@ -114,6 +124,8 @@ bool ApplyValueOption(const char *option, const char *value) {
     to = ReadIntValue(option, value);
   } else if (is("-w") || is("-win") || is("-window")) {
     step = ReadIntValue(option, value);
+  } else if (is("-gaps")) {
+    gapLength = ReadIntValue(option, value);
   } else if (is("-err") || is("-res") || is("-resolution")) {
     lim = ReadIntValue(option, value);
   } else if (is("-minp") || is("-minperiod")) {
@@ -137,6 +149,8 @@ bool ApplyValueOption(const char *option, const char *value) {
     xmloutput = 1;
     output_file_name = value;
     output_file = CreateOutputFile(value, 2, true);
+  } else if (is("-o")) {
+    AddOutput(value);
   } else if (is("-filter")) {
     if (junkfile != nullptr) std::fclose(junkfile);
     junkfile = nullptr;
@@ -157,6 +171,8 @@ bool ApplyFlagOption(const char *option, bool &fastaGiven) {
   else if (is("-fasta")) fastaGiven = true;
   else if (is("-noprint")) noprint = 1;
   else if (is("-allowsmall")) allowsmall = 1;
+  else if (is("-nooverlap")) noOverlap = true;
+  else if (is("-skipnames")) skipBadNames = true;
   else return false;
   return true;
 }
@@ -167,16 +183,44 @@ bool ApplyFlagOption(const char *option, bool &fastaGiven) {
 ArgRole ProbeOption(const char *option, const char *value) {
   auto is = [option](const char *name) { return std::strcmp(option, name) == 0; };
   if (is("-s")) return ArgRole::Sequence;
-  if (is("-v") || is("-vv") || is("-vvv") || is("-fasta") || is("-noprint") || is("-allowsmall"))
+  if (is("-v") || is("-vv") || is("-vvv") || is("-fasta") || is("-noprint") || is("-allowsmall") ||
+      is("-nooverlap") || is("-skipnames"))
     return ArgRole::Flag;
   if (is("-from") || is("-to") || is("-w") || is("-win") || is("-window") || is("-err") ||
       is("-res") || is("-resolution") || is("-minp") || is("-minperiod") || is("-maxp") ||
-      is("-maxperiod") || is("-minsize") || is("-maxsize"))
+      is("-maxperiod") || is("-minsize") || is("-maxsize") || is("-gaps"))
     return IntValue(value) >= 1 ? ArgRole::Value : ArgRole::Stop;
   if (is("-exp")) return ExponentAccepted(ExponentValue(value)) ? ArgRole::Value : ArgRole::Stop;
   if (is("-xmloutput") || is("-filter"))
     return NoteOutputPath(option, value) ? ArgRole::Value : ArgRole::Stop;
+  if (is("-o")) {
+    // FORMAT=FILE: each format has a stream of its own; standard output is
+    // no file, and a value without '=' is refused by the walk.
+    const char *equals = std::strchr(value, '=');
+    if (equals == nullptr) return ArgRole::Stop;
+    if (NamesStandardOutput(value)) return ArgRole::Value;
+    std::string slot = std::string("-o ") + std::string(value, equals);
+    return NoteOutputPath(slot, equals + 1) ? ArgRole::Value : ArgRole::Stop;
+  }
   return ArgRole::Stop;
+}
+
+// Whether an -o option sends a format to standard output, found before the
+// banner by the walk of RunProgram over the command line (flags applied
+// twice set the same values).
+bool OutputGoesToStdout(int argc, char **argv) {
+  if (argc < 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-help") == 0)
+    return false;
+  bool fastaGiven = false;
+  for (int i = 1; i < argc - 1 && std::strcmp(argv[i], "-s") != 0;) {
+    if (ApplyFlagOption(argv[i], fastaGiven)) {
+      i += 1;
+    } else {
+      if (std::strcmp(argv[i], "-o") == 0 && NamesStandardOutput(argv[i + 1])) return true;
+      i += 2;
+    }
+  }
+  return false;
 }
 
 void WriteXmlHead() {
@@ -324,7 +368,8 @@ void RunProgram(int argc, char **argv) {
     EndRun(0, Closing::None);
   }
   init_limits();
-  logo();
+  if (OutputGoesToStdout(argc, argv)) RouteStandardOutput();
+  if (textReport) logo();
   if (argc < 2) toofew();
   if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-help") == 0) {
     help();
@@ -353,6 +398,7 @@ void RunProgram(int argc, char **argv) {
   }
   if (i >= argc) toofew();
   const char *input = argv[i];
+  NoteRunForReport(argc, argv, commandLine ? nullptr : input);
 
   if (xmloutput) WriteXmlHead();
   FILE *file = nullptr;
@@ -365,10 +411,12 @@ void RunProgram(int argc, char **argv) {
 
   if (commandLine) {
     ProcessSeqFromCommandLine(input);
+    FinishSequence("sequence", inputLength);
   } else {
     SetInputFile(input);
     if (situation == 0) {
       ProcessSeqFromFile(file);
+      FinishSequence(FileSequenceName(input));
     } else {
       int c = RetrieveByte(file);
       if (c != '>') {

@@ -5,6 +5,8 @@
 #include "driver/params.h"
 #include "driver/window.h"
 #include "exact/maxreps.h"
+#include "output/outputs.h"
+#include "output/records.h"
 
 namespace {
 
@@ -29,6 +31,9 @@ void WriteUnits(FILE *out, int start, int end, int period, const char *before,
 
 void print_score(int start, int end, int length, int period, float score) {
   float exponent = static_cast<float>(length) / static_cast<float>(period);
+  if (recordsWanted)
+    CollectRepetition(seq_original1 + start, start + start_pstn, end + start_pstn, period, exponent,
+                      score);
   if (xmloutput) {
     std::fprintf(output_file,
                  "\t<repeat>\n\t\t<start>%d</start>\n\t\t<end>%d</end>\n\t\t<length>%d</length>\n"
@@ -40,7 +45,7 @@ void print_score(int start, int end, int length, int period, float score) {
       std::fputs("\t\t</sequence>\n", output_file);
     }
     std::fputs("\t</repeat>\n", output_file);
-  } else {
+  } else if (textReport) {
     if (nrRep == 0) {
       std::puts("   from   ->       to  : \t size\t <per.>\t [exp.]\t\t err-rate \tsequence");
       std::puts(kSeparator);
@@ -58,7 +63,9 @@ void printNbOfReps() {
     std::fprintf(output_file, "<nbofreps>%d</nbofreps>\n", nrRep);
     if (tooBigReps) std::fputs("<warning-big-reps-detected></warning-big-reps-detected>\n", output_file);
   } else {
-    if (nrRep == 0) {
+    if (!textReport) {
+      // the count lines belong to the text report; the warning below does not
+    } else if (nrRep == 0) {
       std::puts("RESULTS: There are no repeats in the processed sequence\n");
     } else if (nrRep == 1) {
       std::puts(kSeparator);

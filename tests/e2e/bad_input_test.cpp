@@ -154,11 +154,15 @@ const BadCase kCases[] = {
     {"FilterIsTheInputByHardLink", {"-filter", "hard.fa", "in.fa"}, "ACGT\n", "", Clash("hard.fa"), 24,
      {}, "", "", "ln in.fa hard.fa"},
     // The check walks past every option of the program, under each of its names.
-    {"OutputIsTheInputAfterEveryOption", {"-v", "-vv", "-vvv", "-noprint", "-allowsmall", "-from", "1",
+    {"OutputIsTheInputAfterEveryOption", {"-v", "-vv", "-vvv", "-noprint", "-allowsmall", "-nooverlap", "-skipnames", "-from", "1",
       "-to", "9", "-w", "5", "-win", "5", "-window", "5", "-err", "1", "-res", "1", "-resolution", "1",
       "-minp", "1", "-minperiod", "1", "-maxp", "9", "-maxperiod", "9", "-minsize", "1", "-maxsize", "9",
-      "-exp", "2", "-xmloutput", "o.xml", "-fasta", "-filter", "in.fa", "in.fa"}, ">r\nACGT\n", "",
+      "-exp", "2", "-gaps", "100", "-o", "bed=b.bed", "-xmloutput", "o.xml", "-fasta", "-filter", "in.fa", "in.fa"}, ">r\nACGT\n", "",
      Clash("in.fa"), 24},
+    {"BedOutputIsTheInput", {"-fasta", "-o", "bed=./in.fa", "in.fa"}, ">r\nACGT\n", "",
+     Clash("./in.fa"), 24},
+    {"BedAndXmlOutputOnOneFile", {"-xmloutput", "same.out", "-o", "gff3=same.out", "-s", "ACGT"}, "",
+     "", Twice("same.out", "same.out"), 24},
     {"ReplacedXmlOutputWasTheInput", {"-xmloutput", "in.fa", "-xmloutput", "o.xml", "in.fa"}, "ACGT\n",
      "", Clash("in.fa"), 24},
     // The walk stops at the refused value, but the output before it is created.

@@ -35,6 +35,11 @@ const char kHelp[] =
     " -win n       : process by sliding windows of size 2*n overlaping by n\n"
     " -xmloutput <file> : outputs to <file> in xml format\n"
     " -noprint     : if specified, the repetition sequences will not be output \n"
+    " -gaps n      : runs of at least n N's are gaps between separately searched stretches\n"
+    " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat, trgt, eh, longtr,\n"
+    "                hipstr, gangstr, straglr, html) to file (- = stdout)\n"
+    " -nooverlap   : the -o outputs keep no two overlapping repeats (the best of each overlap)\n"
+    " -skipnames   : sequences whose names hold ':' or '-' are left out of trgt and eh\n"
     "\nExample:\n"
     "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n\n";
 
@@ -86,6 +91,8 @@ const CliCase kCases[] = {
      "Error: Argument -from (=0) must be greater or equal to 1!\n", 8},
     {"NonNumericValue", {"-win", "abc", "x"}, "", "",
      "Error: Argument -win (=0) must be greater or equal to 1!\n", 8},
+    {"GapsZero", {"-gaps", "0", "x"}, "", "",
+     "Error: Argument -gaps (=0) must be greater or equal to 1!\n", 8},
     {"NegativeValue", {"-minsize", " -3", "x"}, "", "",
      "Error: Argument -minsize (=-3) must be greater or equal to 1!\n", 8},
     {"ExponentOne", {"-exp", "1", "x"}, "", "",

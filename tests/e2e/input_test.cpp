@@ -6,26 +6,9 @@
 #include <vector>
 
 #include "support/run_quarn.h"
+#include "support/window_text.h"
 
 namespace {
-
-const char kTooShort[] = "Processed sequence is too short\n\n";
-
-std::string Window(int a, int b) {
-  return "\n* Processing window [" + std::to_string(a) + " : " + std::to_string(b) + "] *\n\n";
-}
-
-std::string ShortWindows(const std::vector<std::pair<int, int>> &windows) {
-  std::string s;
-  for (auto [a, b] : windows) s += Window(a, b) + kTooShort;
-  return s;
-}
-
-std::string Letters(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "ACGT"[i % 4];
-  return s;
-}
 
 struct InputCase {
   const char *name;

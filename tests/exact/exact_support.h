@@ -49,6 +49,12 @@ inline void SetBounds(const Bounds &b) {
   verbose = 0;
   noprint = 0;
   dblMinPer = 2 * minperiod;
+  // A test's window is the first of its sequence, whatever ran before it.
+  start_pstn = 0;
+  prevLetterCheck = 0;
+  nextLetterCheck = 0;
+  nrRep = 0;
+  tooBigReps = 0;
 }
 
 // The listing of print_score in XML form, written into a memory stream.

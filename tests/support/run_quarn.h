@@ -20,6 +20,10 @@ std::string MakeTempDir();
 std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &text);
 
+// Runs `command` with the shell: its standard output, and its wait status in
+// `status`.
+std::string RunShell(const std::string &command, int *status);
+
 // The banner every run starts with.
 std::string Banner();
 
@@ -27,3 +31,6 @@ std::string Banner();
 // `file` to dir/seq.fa; every argument "@" stands for the path of that file.
 RunResult RunQuarnOnFile(std::vector<std::string> args, const std::string &file,
                          std::string *dir = nullptr);
+
+// The names in directory `dir` (no "." or ".."), sorted.
+std::vector<std::string> DirEntries(const std::string &dir);

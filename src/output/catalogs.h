@@ -1,0 +1,35 @@
+// The repeat catalogs for the genotypers: one row per format in a table that
+// gives its line, the flank each locus needs to the sequence ends and whether
+// the reader splits region strings on ':' and '-'; the loci are those of the
+// other -o formats.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "output/records.h"
+
+// Status of a sequence name that a catalog's reader would split.
+constexpr int kCatalogNameError = 26;
+
+// Set by -skipnames: a sequence whose name a catalog's reader would split is
+// left out of that catalog instead of ending the run.
+extern bool skipBadNames;
+
+// Rows of the catalog table, in the order of the -o format table.
+enum CatalogRow { kTrgt, kEh, kLongtr, kHipstr, kGangstr, kStraglr };
+
+// The writer functions of catalog `Row` (head, one sequence, tail); the
+// tail also writes the row's counts to standard error.
+template <int Row> void WriteCatalogHead(FILE *out);
+template <int Row> void WriteCatalogSequence(FILE *out, const SequenceRecords &seq);
+template <int Row> void WriteCatalogTail(FILE *out);
+
+// The ID of a locus: <name>_<start>_<end>_<unit> with the 0-based start; over
+// 100 characters, the unit is cut to what fits and followed by _len<period>.
+// `occurrence` > 1 (the name's n-th sequence) appends _<occurrence>.
+std::string LocusId(const std::string &name, const RepRecord &rep, int occurrence);
+// `text` as the contents of a JSON string: quotes, backslashes and control
+// characters escaped, each byte sequence that is not well-formed UTF-8 as
+// U+FFFD.
+std::string JsonText(const std::string &text);

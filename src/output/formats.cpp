@@ -1,0 +1,31 @@
+#include "output/formats.h"
+
+#include <cstring>
+
+#include "output/catalogs.h"
+#include "output/html.h"
+
+const OutputFormat kOutputFormats[] = {
+    {"bed", nullptr, WriteBedSequence, nullptr},
+    {"gff3", WriteGff3Head, WriteGff3Sequence, nullptr},
+    {"simplerepeat", nullptr, WriteSimpleRepeatSequence, nullptr},
+    {"trgt", WriteCatalogHead<kTrgt>, WriteCatalogSequence<kTrgt>, WriteCatalogTail<kTrgt>},
+    {"eh", WriteCatalogHead<kEh>, WriteCatalogSequence<kEh>, WriteCatalogTail<kEh>},
+    {"longtr", WriteCatalogHead<kLongtr>, WriteCatalogSequence<kLongtr>, WriteCatalogTail<kLongtr>},
+    {"hipstr", WriteCatalogHead<kHipstr>, WriteCatalogSequence<kHipstr>, WriteCatalogTail<kHipstr>},
+    {"gangstr", WriteCatalogHead<kGangstr>, WriteCatalogSequence<kGangstr>,
+     WriteCatalogTail<kGangstr>},
+    {"straglr", WriteCatalogHead<kStraglr>, WriteCatalogSequence<kStraglr>,
+     WriteCatalogTail<kStraglr>},
+    {"html", nullptr, WriteHtmlSequence, WriteHtmlTail},
+};
+const size_t kOutputFormatCount = sizeof kOutputFormats / sizeof kOutputFormats[0];
+
+const OutputFormat *FindOutputFormat(const char *name, size_t length) {
+  for (const OutputFormat &format : kOutputFormats)
+    if (std::strlen(format.name) == length && std::strncmp(format.name, name, length) == 0)
+      return &format;
+  return nullptr;
+}
+
+const char *OutputFormatNames() { return "bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr, html"; }

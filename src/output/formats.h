@@ -1,0 +1,27 @@
+// The -o formats: one small writer each over the records of a sequence, and
+// the table that names them. A writer only formats what the records hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "output/records.h"
+
+struct OutputFormat {
+  const char *name;                                     // as given after -o
+  void (*head)(FILE *out);                              // start of the file, or null
+  void (*sequence)(FILE *out, const SequenceRecords &seq);  // one sequence, in input order
+  void (*tail)(FILE *out);                              // end of the file, or null
+};
+
+extern const OutputFormat kOutputFormats[];
+extern const size_t kOutputFormatCount;
+// The format called `name`, or null.
+const OutputFormat *FindOutputFormat(const char *name, size_t length);
+// The names of the formats, comma-separated, for messages.
+const char *OutputFormatNames();
+
+void WriteBedSequence(FILE *out, const SequenceRecords &seq);
+void WriteGff3Head(FILE *out);
+void WriteGff3Sequence(FILE *out, const SequenceRecords &seq);
+void WriteSimpleRepeatSequence(FILE *out, const SequenceRecords &seq);

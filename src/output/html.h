@@ -1,0 +1,15 @@
+// The html report: one self-contained page (summary tables and inline SVG
+// pictures drawn here) over the whole run. Each sequence is reduced to the
+// few aggregates the page shows as it ends; the page is written at the end.
+#pragma once
+
+#include <cstdio>
+
+#include "output/records.h"
+
+// Keeps the command line and the input file (null: the sequence of -s) for
+// the page.
+void NoteRunForReport(int argc, char **argv, const char *input);
+
+void WriteHtmlSequence(FILE *out, const SequenceRecords &seq);
+void WriteHtmlTail(FILE *out);

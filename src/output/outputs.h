@@ -1,0 +1,36 @@
+// The -o outputs: one file per format, each written under a temporary name
+// in its directory and renamed into place only when the run succeeds, or
+// standard output ("-"), which then carries nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Status of a wrong -o value or an -o file that cannot be created.
+constexpr int kOutputOptionError = 25;
+
+// Cleared when an -o output goes to standard output: the banner, the window
+// headers, the listing and its counts are then not written.
+extern bool textReport;
+
+// Whether the -o value `value` sends its format to standard output.
+bool NamesStandardOutput(const char *value);
+// Keeps the real standard output for the -o output "-" and sends whatever
+// else the program writes there to standard error; called before the first
+// byte is written.
+void RouteStandardOutput();
+// Applies -o FORMAT=FILE: checks it and creates the file's temporary twin.
+void AddOutput(const char *value);
+
+// Ends a FASTA record: its repetitions go to every -o output.
+void FinishSequence();
+// Ends the sequence of a plain file or of -s under `name`; `letters`
+// negative: the letters counted while reading.
+void FinishSequence(const std::string &name, std::int64_t letters = -1);
+// The name of a plain file's sequence: the file's base name up to its first
+// extension ("sequence" where that is empty, or for standard input).
+std::string FileSequenceName(const char *path);
+
+// Closes the -o outputs: the files are renamed into place when `keep`,
+// removed otherwise. True when a kept output could not be written.
+bool CloseOutputs(bool keep);

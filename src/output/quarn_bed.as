@@ -1,0 +1,14 @@
+table quarnBed
+"Tandem repeats found by quarn: BED6+4, 0-based half-open"
+    (
+    string chrom;      "Sequence: first word of the FASTA name line"
+    uint   chromStart; "First letter of the repetition, 0-based"
+    uint   chromEnd;   "One past the last letter"
+    string name;       "Unit: consensus of the copies, upper case"
+    uint   score;      "round(1000 * (1 - error rate)), 0 to 1000"
+    char[1] strand;    "Always ."
+    uint   period;     "Period"
+    float  copies;     "Exponent: length / period, two decimals"
+    float  errorRate;  "Error rate: mismatches / (length - period), three decimals"
+    uint   length;     "Length in letters"
+    )

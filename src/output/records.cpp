@@ -1,0 +1,118 @@
+#include "output/records.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+bool recordsWanted = false;
+std::int64_t sequenceLetters = 0;
+
+namespace {
+
+SequenceRecords current;  // the sequence being searched
+bool nameEnded = false;   // the first word of the name line is complete
+int sequencesTaken = 0;   // sequences ended so far
+
+unsigned char Upper(char c) {
+  return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// For each position of the period, the letter most copies carry there; a tie
+// goes to the letter met first, so to the first copy's letter when it is
+// among the most frequent.
+std::string Consensus(const char *letters, int length, int period) {
+  std::string unit(static_cast<size_t>(std::min(period, length)), ' ');
+  int counts[256] = {};
+  for (int j = 0; j < period && j < length; ++j) {
+    for (int i = j; i < length; i += period) counts[Upper(letters[i])] += 1;
+    unsigned char best = Upper(letters[j]);
+    for (int i = j + period; i < length; i += period)
+      if (counts[Upper(letters[i])] > counts[best]) best = Upper(letters[i]);
+    unit[static_cast<size_t>(j)] = static_cast<char>(best);
+    for (int i = j; i < length; i += period) counts[Upper(letters[i])] = 0;
+  }
+  return unit;
+}
+
+bool Before(const RepRecord &a, const RepRecord &b) {
+  return std::tie(a.start, a.end, a.period) < std::tie(b.start, b.end, b.period);
+}
+
+bool Same(const RepRecord &a, const RepRecord &b) {
+  return a.start == b.start && a.end == b.end && a.period == b.period;
+}
+
+}  // namespace
+
+RepRecord MakeRepRecord(const char *letters, int start, int length, int period, float exponent,
+                        float errorRate) {
+  RepRecord rep{start, start + length - 1, length, period, exponent, errorRate,
+                Consensus(letters, length, period), {0, 0, 0, 0}, 0, 0};
+  for (int i = 0; i < length; ++i) {
+    switch (Upper(letters[i])) {
+      case 'A': rep.composition[0] += 1; break;
+      case 'C': rep.composition[1] += 1; break;
+      case 'G': rep.composition[2] += 1; break;
+      case 'T': rep.composition[3] += 1; break;
+      default: break;
+    }
+  }
+  for (int i = 0; i + period < length; ++i) {
+    if (Upper(letters[i]) == Upper(letters[i + period]))
+      rep.matches += 1;
+    else
+      rep.mismatches += 1;
+  }
+  return rep;
+}
+
+void CollectRepetition(const char *letters, int start, int end, int period, float exponent,
+                       float errorRate) {
+  current.reps.push_back(MakeRepRecord(letters, start, end - start + 1, period, exponent, errorRate));
+}
+
+void NoteGap(std::int64_t begin, std::int64_t end) {
+  if (!recordsWanted) return;
+  std::vector<GapSpan> &gaps = current.gaps;
+  if (!gaps.empty() && gaps.back().end >= begin)
+    gaps.back().end = std::max(gaps.back().end, static_cast<int>(end));
+  else
+    gaps.push_back({static_cast<int>(begin), static_cast<int>(end)});
+}
+
+void NoteNameByte(int c) {
+  if (!recordsWanted || nameEnded) return;
+  bool blank = c == ' ' || c == '\t' || c == '\r';
+  if (blank)
+    nameEnded = !current.name.empty();
+  else
+    current.name.push_back(static_cast<char>(c));
+}
+
+SequenceRecords TakeSequence(const std::string &name, std::int64_t letters) {
+  sequencesTaken += 1;
+  SequenceRecords done = std::move(current);
+  if (!name.empty()) done.name = name;
+  // A name line whose first word is empty: the record's number names it.
+  if (done.name.empty()) done.name = "record" + std::to_string(sequencesTaken);
+  done.letters = letters >= 0 ? letters : sequenceLetters;
+  std::stable_sort(done.reps.begin(), done.reps.end(), Before);
+  done.reps.erase(std::unique(done.reps.begin(), done.reps.end(), Same), done.reps.end());
+  current = SequenceRecords{};
+  nameEnded = false;
+  sequenceLetters = 0;
+  return done;
+}
+
+int ErrorThousandths(const RepRecord &rep) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(rep.errorRate));
+  return static_cast<int>(std::lround(std::strtod(text, nullptr) * 1000.0));
+}
+
+int RoundedShare(std::int64_t part, std::int64_t whole, int scale) {
+  return static_cast<int>((2 * scale * part + whole) / (2 * whole));
+}

@@ -1,0 +1,66 @@
+// The repetitions of one sequence as the -o formats see them: each listed
+// repetition once, with what the formats derive from its letters, collected
+// while the sequence is searched and handed to the writers at its end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RepRecord {
+  int start;          // first letter, 1-based in the sequence (as listed)
+  int end;            // last letter, 1-based, inclusive
+  int length;         // end - start + 1
+  int period;
+  float exponent;     // length / period, as listed
+  float errorRate;    // as listed
+  std::string unit;   // consensus of the copies, upper case
+  int composition[4];  // letters A, C, G, T of the repetition
+  int matches;        // letter pairs one period apart that agree
+  int mismatches;     // letter pairs one period apart that differ
+};
+
+// A gap of -gaps: the 0-based positions [begin, end) of the sequence.
+struct GapSpan {
+  int begin;
+  int end;
+};
+
+struct SequenceRecords {
+  std::string name;             // the sequence's name in the formats
+  std::int64_t letters;         // letters of the whole sequence
+  std::vector<RepRecord> reps;  // sorted by start, end, period; each once
+  std::vector<GapSpan> gaps;    // the gaps met, in order, touching ones joined
+};
+
+// Set when some -o format is written: only then are records collected.
+extern bool recordsWanted;
+// Letters of the current sequence read so far (FASTA record or plain file).
+extern std::int64_t sequenceLetters;
+
+// The record of the repetition whose `length` letters start at `letters`
+// (position `start` in the sequence), with period `period` and the listed
+// exponent and error rate.
+RepRecord MakeRepRecord(const char *letters, int start, int length, int period, float exponent,
+                        float errorRate);
+
+// Adds a listed repetition to the current sequence.
+void CollectRepetition(const char *letters, int start, int end, int period, float exponent,
+                       float errorRate);
+// Adds the gap letters [begin, end) to the current sequence.
+void NoteGap(std::int64_t begin, std::int64_t end);
+// Takes one byte of a FASTA name line; the first word (after leading blanks,
+// up to a blank, tab or carriage return) names the sequence.
+void NoteNameByte(int c);
+// Counts one letter of the current sequence.
+inline void CountLetter() { sequenceLetters += 1; }
+
+// Ends the current sequence: its records, sorted and each once, under `name`
+// (empty: the FASTA name) with `letters` letters (negative: those counted).
+// The collection starts afresh for the next sequence.
+SequenceRecords TakeSequence(const std::string &name, std::int64_t letters);
+
+// The listed error rate in thousandths (its three printed decimals).
+int ErrorThousandths(const RepRecord &rep);
+// round(scale * part / whole), halves rounded up; whole > 0.
+int RoundedShare(std::int64_t part, std::int64_t whole, int scale);
