@@ -13,6 +13,10 @@
 #include "factorization/factorize.h"
 #include "factorization/secondary_tree.h"
 #include "headsearch/headsearch.h"
+#include "output/catalogs.h"
+#include "output/outputs.h"
+#include "output/overlap.h"
+#include "output/records.h"
 
 namespace {
 
@@ -41,6 +45,12 @@ void ResetParameters() {
   maxperiodWasSpecified = 0;
   maxsizeWasSpecified = 0;
   now[0] = '\0';
+  gapLength = 0;
+  noOverlap = false;
+  skipBadNames = false;
+  textReport = true;
+  recordsWanted = false;
+  sequenceLetters = 0;
 }
 
 void ResetWindow() {

@@ -32,9 +32,9 @@ namespace {
 
 const char *const kValueOptions[] = {
     "-from", "-to",   "-w",          "-win",     "-window",    "-err",    "-res",    "-resolution",
-    "-minp", "-minperiod", "-maxp", "-maxperiod", "-minsize", "-maxsize", "-exp",
+    "-minp", "-minperiod", "-maxp", "-maxperiod", "-minsize", "-maxsize", "-exp",  "-gaps",
 };
-const char *const kFlags[] = {"-v", "-vv", "-vvv", "-fasta", "-noprint", "-allowsmall"};
+const char *const kFlags[] = {"-v", "-vv", "-vvv", "-fasta", "-noprint", "-allowsmall", "-nooverlap", "-skipnames"};
 // Tokens that are no option or only nearly one.
 const char *const kOddTokens[] = {"-h", "-help", "--help", "--version", "-s", "-", "", "-x", "-fast", "-xml"};
 const char *const kIntEdges[] = {
