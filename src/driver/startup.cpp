@@ -16,6 +16,7 @@
 #include "driver/jobs.h"
 #include "driver/params.h"
 #include "driver/paths.h"
+#include "driver/reset.h"
 #include "output/catalogs.h"
 #include "output/html.h"
 #include "output/outputs.h"
@@ -273,6 +274,7 @@ void WriteXmlParameters(bool commandLine, const char *sequence) {
 FILE *OpenInput(const char *path) {
   FILE *file = std::fopen(path, "r");
   if (file == nullptr) CannotOpen(path);
+  NoteInputFile(file);
   struct stat info;
   if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) CannotOpen(path);
   inputLength = ClampLength(static_cast<std::int64_t>(info.st_size));
@@ -430,6 +432,7 @@ void RunProgram(int argc, char **argv) {
         }
         ProcessFastaRecords(file);
       }
+      NoteInputFile(nullptr);
       std::fclose(file);
     }
   });

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/alloc.h"
 #include "common/repnode.h"
 #include "driver/closing.h"
 #include "driver/params.h"
@@ -23,7 +24,7 @@ namespace {
 
 int *NewExtArray(int count) {
   if (count < 1) count = 1;
-  int *a = static_cast<int *>(std::calloc(static_cast<size_t>(count), sizeof(int)));
+  int *a = static_cast<int *>(QuarnCalloc(static_cast<size_t>(count), sizeof(int)));
   if (a == nullptr) {
     std::fputs("Not enough memory for saving the repetitions\n", Err());
     EndRun(20, Closing::Window);
@@ -138,10 +139,10 @@ void SearchBoundary(int b, int e) {
       if (G + H >= p && (p + H < curFacLen || breaksAfter(p))) NewFirstTypeExactRepeat(b - G, b + p + H);
     }
   }
-  std::free(LPu);
-  std::free(LSt);
-  std::free(LPt);
-  std::free(LSu);
+  QuarnFree(LPu);
+  QuarnFree(LSt);
+  QuarnFree(LPt);
+  QuarnFree(LSu);
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ int *computeLIx(const char *base, int len, int dir, int count) {
 int *computeLOx(const char *base, int bound, int dir, int count) {
   int *zp = computeLIx(base, bound, dir, bound);
   int *ext = ExtendAgainst(base, bound, dir, count, zp);
-  std::free(zp);
+  QuarnFree(zp);
   return ext;
 }
 
@@ -192,7 +193,7 @@ void finalrepets(int a, int e) {
     // letter of the last factor.
     if (F >= p && p + F < prvFacLen) NewFirstTypeExactRepeat(e - p - F, e);
   }
-  std::free(LSt);
+  QuarnFree(LSt);
 }
 
 void NewFirstTypeExactRepeat(int init, int end) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/alloc.h"
 #include "driver/closing.h"
 #include "driver/params.h"
 #include "common/window.h"
@@ -49,8 +50,8 @@ void FindSecondTypeExactRepeats() {
     nextHeadPstn = factorBgns[curFact + 1];
     if (nextHeadPstn - prevHeadPstn > minGapLen) CopyFactorExactRepeats();
   }
-  std::free(copyBgns);
-  std::free(factorBgns);
+  QuarnFree(copyBgns);
+  QuarnFree(factorBgns);
   copyBgns = nullptr;
   factorBgns = nullptr;
 }

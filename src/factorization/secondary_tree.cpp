@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/alloc.h"
 #include "driver/closing.h"
 #include "factorization/factorize.h"
 #include "factorization/zeroed_memory.h"
@@ -28,7 +29,7 @@ constexpr size_t kSecArrBytes = sizeof(SecNode) * kSecArrNodes;
 }  // namespace
 
 SecNode *AllocSecStorage(int length) {
-  secTree = static_cast<SecNode **>(std::malloc(sizeof(SecNode *) * NumSecArrays(length)));
+  secTree = static_cast<SecNode **>(QuarnMalloc(sizeof(SecNode *) * NumSecArrays(length)));
   if (secTree == nullptr) FailFirstSecArray();
   // The node arrays lie back to back in one reserved region, so that node k
   // is simply entry k of it; each array is mapped in when it is taken.
@@ -49,6 +50,6 @@ void AllocSecArray(int index, int code) {
 
 void FreeSecStorage() {
   GiveBackZeroed(secRegion);
-  std::free(secTree);
+  QuarnFree(secTree);
   secTree = nullptr;
 }

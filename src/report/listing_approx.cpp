@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "approximate/runs.h"
+#include "common/alloc.h"
 #include "common/repnode.h"
 #include "driver/closing.h"
 #include "driver/params.h"
@@ -33,7 +34,7 @@ void Per2InitLists() {
       initLists[run->initPstn - 1] = run;
     }
   }
-  std::free(allReps);
+  QuarnFree(allReps);
   allReps = nullptr;
 }
 
@@ -52,6 +53,6 @@ void showByInit() {
       FreeRepNode(run);
     }
   }
-  std::free(initLists);
+  QuarnFree(initLists);
   initLists = nullptr;
 }
