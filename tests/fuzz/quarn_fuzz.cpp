@@ -54,7 +54,7 @@ const char *const kFormats[] = {"bed",    "gff3",    "simplerepeat", "trgt", "eh
                                 "hipstr", "gangstr", "straglr",      "html", "BED", "nope", ""};
 // -t: one thread only, or values refused before any thread starts.  A run
 // with several threads ends the process, so it cannot run in-process.
-const char *const kThreadValues[] = {"1", "0", "-1", "2147483648", "abc", ""};
+const char *const kThreadValues[] = {"1", "0", "-1", "-2147483648", "abc", ""};
 // The files a case may leave in the directory, removed before the next one.
 const char *const kScratchFiles[] = {"in.fa", "out.xml", "junk.txt", "a.out", "b.out"};
 
