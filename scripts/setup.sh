@@ -15,6 +15,9 @@ command -v gt >/dev/null 2>&1 || need+=(genometools)
 command -v snakemake >/dev/null 2>&1 || need+=(snakemake)
 command -v samtools >/dev/null 2>&1 || need+=(samtools)
 command -v jq >/dev/null 2>&1 || need+=(jq)
+# The fuzz target: clang with libFuzzer.
+command -v clang++ >/dev/null 2>&1 || need+=(clang)
+compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null || need+=(libclang-rt-14-dev)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

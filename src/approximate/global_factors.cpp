@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "approximate/mismatch.h"
+#include "common/alloc.h"
 #include "common/status.h"
 #include "driver/closing.h"
 #include "driver/params.h"
@@ -29,7 +30,7 @@ void ComputeGlobalFactors() {
   numGlobFact = numFullBlock + 1;
   if (verbose >= 1) std::fprintf(Out(), "Input sequence has %d global factors\n\n", numGlobFact);
   finBlockSize = numFact - numFullBlock * blockSize;
-  maxSumFact = static_cast<int *>(std::calloc(static_cast<size_t>(numGlobFact) + 1, sizeof(int)));
+  maxSumFact = static_cast<int *>(QuarnCalloc(static_cast<size_t>(numGlobFact) + 1, sizeof(int)));
   if (maxSumFact == nullptr) NoMemoryForBlocks();
 
   // Every stretch of m consecutive s-factors, and the global factors whose
@@ -43,7 +44,7 @@ void ComputeGlobalFactors() {
 }
 
 void ComputeRadFact() {
-  radFact = static_cast<int *>(std::calloc(static_cast<size_t>(blockSize), sizeof(int)));
+  radFact = static_cast<int *>(QuarnCalloc(static_cast<size_t>(blockSize), sizeof(int)));
   if (radFact == nullptr) NoMemoryForBlocks();
   for (int a = 1; a <= blockSize / 2; a *= 2)
     for (int i = a; i < blockSize; i += 2 * a) radFact[i] = a;

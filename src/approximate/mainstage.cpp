@@ -11,6 +11,7 @@
 #include "approximate/global_factors.h"
 #include "approximate/global_head.h"
 #include "approximate/mismatch.h"
+#include "common/alloc.h"
 #include "common/repnode.h"
 #include "common/status.h"
 #include "driver/closing.h"
@@ -90,7 +91,7 @@ void FindFinalLocalHeadGDR() {
 }
 
 void mainstage() {
-  subRepEnd = static_cast<int *>(std::calloc(static_cast<size_t>(maxNumErr) + 1, sizeof(int)));
+  subRepEnd = static_cast<int *>(QuarnCalloc(static_cast<size_t>(maxNumErr) + 1, sizeof(int)));
   if (subRepEnd == nullptr) NoMemoryForRepeats();
   subRepBgn = subRepEnd;
   presortLists = NewListArray(static_cast<long>(lenWrd) + 2);
@@ -123,6 +124,6 @@ void mainstage() {
   if (finBlockSize >= 2) FindFinalLocalHeadGDR();
   FindFinalGlobalHeadGDR();
 
-  std::free(maxSumFact);
+  QuarnFree(maxSumFact);
   maxSumFact = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "approximate/mainstage.h"
 #include "approximate/runs.h"
 #include "approximate/second_type.h"
+#include "common/alloc.h"
 #include "common/repnode.h"
 #include "driver/params.h"
 #include "common/window.h"
@@ -29,9 +30,9 @@ namespace {
 
 // The scratch of the block scan, which outlives it only until the level ends.
 void ReleaseBlockScratch() {
-  std::free(subRepEnd);
+  QuarnFree(subRepEnd);
   subRepEnd = subRepBgn = nullptr;
-  std::free(radFact);
+  QuarnFree(radFact);
   radFact = nullptr;
 }
 
@@ -45,15 +46,15 @@ void mismatchProgram(char *window, int n) {
 
   guessDepth(n);
   FACTYPE = 0;
-  std::free(FactorizeforGDR());
-  std::free(seq_factor_copy);
+  QuarnFree(FactorizeforGDR());
+  QuarnFree(seq_factor_copy);
   seq_factor_copy = nullptr;
 
   RunErrorLevels();
 
-  std::free(copyEnds);
+  QuarnFree(copyEnds);
   copyEnds = nullptr;
-  std::free(factorEnds);
+  QuarnFree(factorEnds);
   factorEnds = nullptr;
 
   Per2InitLists();

@@ -6,6 +6,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
 #include "driver/closing.h"
@@ -28,7 +29,7 @@ namespace {
 void FreeTransList(TransRep *rec) {
   while (rec != nullptr) {
     TransRep *next = rec->next;
-    std::free(rec);
+    QuarnFree(rec);
     rec = next;
   }
 }
@@ -59,7 +60,7 @@ void TakeTransReps() {
   TransRep *first = maxTransRep;
   actTransPrd = first->period;
   nxtTransRep = first->next;
-  std::free(first);
+  QuarnFree(first);
   maxTransRep = nullptr;
 }
 
@@ -69,11 +70,11 @@ void NextTransRep() {
   TransRep *rec = nxtTransRep;
   actTransPrd = rec->period;
   nxtTransRep = rec->next;
-  std::free(rec);
+  QuarnFree(rec);
 }
 
 void AppendTransRep(int code) {
-  TransRep *rec = static_cast<TransRep *>(std::malloc(sizeof(TransRep)));
+  TransRep *rec = static_cast<TransRep *>(QuarnMalloc(sizeof(TransRep)));
   if (rec == nullptr) {
     std::fprintf(Out(), "Not enough memory for this step.\n");
     EndRun(code, Closing::None);
@@ -118,7 +119,7 @@ void AssemblePeriods(void (*assemble)()) {
   FreeTransList(nxtTransRep);
   nxtTransRep = nullptr;
   actTransPrd = 0;
-  std::free(perLists);
+  QuarnFree(perLists);
   perLists = nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/alloc.h"
 #include "common/repnode.h"
 #include "common/status.h"
 #include "common/window.h"
@@ -61,7 +62,7 @@ void SortAllRepeats() {
       node = next;
     }
   }
-  std::free(sortedLists);
+  QuarnFree(sortedLists);
   sortedLists = presortLists = nullptr;
 }
 
@@ -87,7 +88,7 @@ void EmergSortAllRepeats() {
     sortedLists[p] = *(slot - p);
     *(slot - p) = nullptr;
   }
-  RepNode **shrunk = static_cast<RepNode **>(std::realloc(sortedLists, sizeof(RepNode *) * static_cast<size_t>(a < 1 ? 1 : a)));
+  RepNode **shrunk = static_cast<RepNode **>(QuarnRealloc(sortedLists, sizeof(RepNode *) * static_cast<size_t>(a < 1 ? 1 : a)));
   perLists = shrunk != nullptr ? shrunk : sortedLists;
   sortedLists = presortLists = nullptr;
 }

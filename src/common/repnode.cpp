@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/alloc.h"
+
 constinit thread_local RepNode **presortLists = nullptr;
 constinit thread_local RepNode **sortedLists = nullptr;
 constinit thread_local RepNode **perLists = nullptr;
@@ -14,12 +16,12 @@ constinit thread_local RepNode **allReps = nullptr;
 
 namespace {
 
-// Records come from aligned blocks taken with malloc and are recycled within
+// Records come from aligned blocks taken from the heap and are recycled within
 // their block; a run makes and drops millions of them, which costs far less
-// this way than one malloc per record.  New records are taken from the
+// this way than one allocation per record.  New records are taken from the
 // lowest-numbered block that has room, so records made one after the other
 // lie close together, as the lists that later walk them in that order like.
-// Blocks live until the program ends.
+// Blocks live until the program ends or the pool is released.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 17;
 
 struct PoolBlock {
@@ -44,12 +46,12 @@ bool HasRoom(const PoolBlock *b) { return b->freed != nullptr || b->used < kBloc
 PoolBlock *NewBlock() {
   if (numBlocks == tableSize) {
     int size = tableSize == 0 ? 64 : 2 * tableSize;
-    void *grown = std::realloc(blocks, sizeof(PoolBlock *) * static_cast<std::size_t>(size));
+    void *grown = QuarnRealloc(blocks, sizeof(PoolBlock *) * static_cast<std::size_t>(size));
     if (grown == nullptr) return nullptr;
     blocks = static_cast<PoolBlock **>(grown);
     tableSize = size;
   }
-  PoolBlock *b = static_cast<PoolBlock *>(std::aligned_alloc(kBlockBytes, kBlockBytes));
+  PoolBlock *b = static_cast<PoolBlock *>(QuarnAlignedAlloc(kBlockBytes, kBlockBytes));
   if (b == nullptr) return nullptr;
   b->freed = nullptr;
   b->used = 0;
@@ -93,7 +95,9 @@ PoolBlock *BlockOf(RepNode *node) {
 }  // namespace
 
 RepNode *NewRepNode(int period, int initPstn, int endPstn) {
-  RepNode *node = kPooled ? TakeNode() : static_cast<RepNode *>(std::malloc(sizeof(RepNode)));
+  // A pooled record counts as an allocation of its own.
+  if (kPooled && AllocationRefused()) return nullptr;
+  RepNode *node = kPooled ? TakeNode() : static_cast<RepNode *>(QuarnMalloc(sizeof(RepNode)));
   if (node == nullptr) return nullptr;
   node->lead = 0;
   node->period = period;
@@ -106,7 +110,7 @@ RepNode *NewRepNode(int period, int initPstn, int endPstn) {
 void FreeRepNode(RepNode *node) {
   if (node == nullptr) return;
   if (!kPooled) {
-    std::free(node);
+    QuarnFree(node);
     return;
   }
   PoolBlock *b = BlockOf(node);
@@ -114,6 +118,14 @@ void FreeRepNode(RepNode *node) {
   b->freed = node;
   // Room below the current block: the next record goes there.
   if (current != nullptr && b->index < current->index) current = b;
+}
+
+void ReleaseRepNodePool() {
+  for (int i = 0; i < numBlocks; ++i) QuarnFree(blocks[i]);
+  QuarnFree(blocks);
+  blocks = nullptr;
+  numBlocks = tableSize = 0;
+  current = nullptr;
 }
 
 void FreeRepList(RepNode *head) {
@@ -151,7 +163,7 @@ void MapInWhole(void *p, std::size_t bytes) {
 RepNode **NewListArray(long count) {
   if (count < 1) count = 1;
   std::size_t bytes = static_cast<std::size_t>(count) * sizeof(RepNode *);
-  RepNode **lists = static_cast<RepNode **>(std::calloc(static_cast<size_t>(count), sizeof(RepNode *)));
+  RepNode **lists = static_cast<RepNode **>(QuarnCalloc(static_cast<size_t>(count), sizeof(RepNode *)));
   if (lists != nullptr && bytes >= kMapInBytes) MapInWhole(lists, bytes);
   return lists;
 }

@@ -25,6 +25,8 @@ extern constinit thread_local RepNode **allReps;       // by period: every run k
 // caller can end the run with its own message and status.
 RepNode *NewRepNode(int period, int initPstn, int endPstn);
 void FreeRepNode(RepNode *node);
+// Gives back all the memory of the records, those still in lists included.
+void ReleaseRepNodePool();
 // Releases every record of a list.
 void FreeRepList(RepNode *head);
 // Allocates `count` empty list heads; nullptr on failure.

@@ -11,6 +11,7 @@
 #include "output/outputs.h"
 
 constinit thread_local int repetitionsOpen = 0;
+bool embeddedRun = false;
 
 namespace {
 
@@ -93,6 +94,7 @@ void FinishRun(int code) {
     std::fflush(nullptr);
     std::_Exit(code);
   }
+  if (embeddedRun) throw RunEnded{code};
   std::exit(code);
 }
 

@@ -12,6 +12,13 @@ enum class Closing {
 // Set while a FASTA record's repetitions element is open in the XML report.
 extern constinit thread_local int repetitionsOpen;
 
+// A run inside another program (the fuzz target) does not end the process:
+// with embeddedRun set, EndRun throws RunEnded once the outputs are closed.
+struct RunEnded {
+  int code;
+};
+extern bool embeddedRun;
+
 // Writes the closing form `closing` with `code` into the XML report (when one
 // is open), checks that every output was written, and ends the program. In a
 // job of a run with several threads the closing form goes to the job's output

@@ -10,6 +10,7 @@
 
 #include "approximate/mismatch.h"
 #include "approximate/runs.h"
+#include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
 #include "driver/closing.h"
@@ -166,7 +167,7 @@ int RetrieveChar(FILE *file) {
 
 void ProcessSeqFromCommandLine(const char *sequence) {
   int n = inputLength;
-  char *buffer = static_cast<char *>(std::malloc(static_cast<size_t>(n) + 3));
+  char *buffer = static_cast<char *>(QuarnMalloc(static_cast<size_t>(n) + 3));
   if (buffer == nullptr) {
     std::fputs("Error: Not enough memory for the sequence\n", Err());
     EndRun(status::kNoMemoryWindow, Closing::Results);
@@ -187,7 +188,7 @@ void ProcessSeqFromCommandLine(const char *sequence) {
     if (stretches.empty()) stretches.push_back({from, from});
     for (const Stretch &s : stretches) ProcessStretchInPlace(x, s.begin, s.end);
   }
-  std::free(buffer);
+  QuarnFree(buffer);
 }
 
 int ProcessSeqFromFile(FILE *file) {
@@ -206,7 +207,7 @@ int ProcessSeqFromFile(FILE *file) {
 
   std::int64_t capacity = step > 0 ? 2 * static_cast<std::int64_t>(step)
                                    : std::min<std::int64_t>(to - from, inputLength);
-  char *buffer = static_cast<char *>(std::malloc(static_cast<size_t>(capacity) + 3));
+  char *buffer = static_cast<char *>(QuarnMalloc(static_cast<size_t>(capacity) + 3));
   if (buffer == nullptr) {
     std::fputs("Error: Not enough memory for the sequence\n", Err());
     EndRun(status::kNoMemoryWindow, Closing::Results);
@@ -271,7 +272,7 @@ int ProcessSeqFromFile(FILE *file) {
     nextLetterCheck = 0;
     ProcessWindow(buffer + 2, 0, 1);
   }
-  std::free(buffer);
+  QuarnFree(buffer);
 
   if (taken == to) {
     // c is the character after the last letter taken (or after the run of

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -287,11 +288,26 @@ void RunJobs(int threads, const std::function<void()> &input) {
   }
   realXml = output_file;
   realJunk = junkfile;
-  maxPendingJobs = 2L * threads;
+  // More workers than this gain nothing and could exhaust the system's
+  // threads; since the output does not depend on their number, a larger -t
+  // runs with this many, and with as many as the system starts when it
+  // refuses one. None at all: the run goes on on this thread alone (the
+  // process then ends past any thread already started, as below).
+  constexpr int kMaxWorkers = 256;
+  const int wanted = threads < kMaxWorkers ? threads : kMaxWorkers;
+  maxPendingJobs = 2L * wanted;
   started = true;
   // The threads live until the writer ends the run.
-  new std::thread(Writer);
-  for (int i = 0; i < threads; ++i) new std::thread(Worker);
+  int workers = 0;
+  try {
+    new std::thread(Writer);
+    for (; workers < wanted; ++workers) new std::thread(Worker);
+  } catch (const std::system_error &) {
+  }
+  if (workers == 0) {
+    input();
+    EndRun(status::kSuccess, Closing::Results);
+  }
   BufferThreadStreams();
   NewReaderPiece();
   int code = 0;

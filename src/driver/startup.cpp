@@ -18,6 +18,7 @@
 #include "driver/params.h"
 #include "driver/paths.h"
 #include "driver/progress.h"
+#include "driver/reset.h"
 #include "output/catalogs.h"
 #include "output/html.h"
 #include "output/outputs.h"
@@ -277,6 +278,7 @@ void WriteXmlParameters(bool commandLine, const char *sequence) {
 FILE *OpenInput(const char *path) {
   FILE *file = std::fopen(path, "r");
   if (file == nullptr) CannotOpen(path);
+  NoteInputFile(file);
   struct stat info;
   if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) CannotOpen(path);
   inputLength = ClampLength(static_cast<std::int64_t>(info.st_size));
@@ -436,6 +438,7 @@ void RunProgram(int argc, char **argv) {
         }
         ProcessFastaRecords(file);
       }
+      NoteInputFile(nullptr);
       std::fclose(file);
     }
   });

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/alloc.h"
 #include "common/repnode.h"
 #include "common/status.h"
 #include "common/window.h"
@@ -24,7 +25,7 @@ namespace {
 
 int *NewExtArray(int count) {
   if (count < 1) count = 1;
-  int *a = static_cast<int *>(std::calloc(static_cast<size_t>(count), sizeof(int)));
+  int *a = static_cast<int *>(QuarnCalloc(static_cast<size_t>(count), sizeof(int)));
   if (a == nullptr) {
     std::fputs("Not enough memory for saving the repetitions\n", Err());
     EndRun(status::kNoMemoryWindow, Closing::Window);
@@ -139,10 +140,10 @@ void SearchBoundary(int b, int e) {
       if (G + H >= p && (p + H < curFacLen || breaksAfter(p))) NewFirstTypeExactRepeat(b - G, b + p + H);
     }
   }
-  std::free(LPu);
-  std::free(LSt);
-  std::free(LPt);
-  std::free(LSu);
+  QuarnFree(LPu);
+  QuarnFree(LSt);
+  QuarnFree(LPt);
+  QuarnFree(LSu);
 }
 
 }  // namespace
@@ -156,7 +157,7 @@ int *computeLIx(const char *base, int len, int dir, int count) {
 int *computeLOx(const char *base, int bound, int dir, int count) {
   int *zp = computeLIx(base, bound, dir, bound);
   int *ext = ExtendAgainst(base, bound, dir, count, zp);
-  std::free(zp);
+  QuarnFree(zp);
   return ext;
 }
 
@@ -193,7 +194,7 @@ void finalrepets(int a, int e) {
     // letter of the last factor.
     if (F >= p && p + F < prvFacLen) NewFirstTypeExactRepeat(e - p - F, e);
   }
-  std::free(LSt);
+  QuarnFree(LSt);
 }
 
 void NewFirstTypeExactRepeat(int init, int end) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
 #include "driver/closing.h"
@@ -41,7 +42,7 @@ bool HasSmallerPeriod(int init, int end) {
   int *A = computeLIx(seq_original + init, len, +1, minperiod);
   bool smaller = false;
   for (int d = 1; d < minperiod && !smaller; ++d) smaller = d + A[d] >= len;
-  std::free(A);
+  QuarnFree(A);
   return smaller;
 }
 
@@ -54,7 +55,7 @@ void SetListingLimit() {
 // Releases the runs beyond the listing limit and the list array itself.
 void ReleaseSortedLists() {
   for (int s = maxIntPtr + 1 < 0 ? 0 : maxIntPtr + 1; s <= lenWrd + 1; ++s) FreeRepList(sortedLists[s]);
-  std::free(sortedLists);
+  QuarnFree(sortedLists);
   sortedLists = nullptr;
   presortLists = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
 #include "driver/closing.h"
@@ -26,7 +27,7 @@ void maxreps(char *window, int n) {
   maxPer = h < maxperiod ? h : maxperiod;
   if (verbose >= 1) std::fprintf(Out(), "Maximal possible period of repeats is %d\n\n", maxPer);
 
-  seq_factor_copy = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(n) + 2));
+  seq_factor_copy = static_cast<unsigned char *>(QuarnMalloc(static_cast<size_t>(n) + 2));
   if (seq_factor_copy == nullptr) {
     std::fputs("Not enough memory for saving the repetitions\n", Err());
     EndRun(status::kNoMemoryWindow, Closing::Window);
@@ -48,7 +49,7 @@ void maxreps(char *window, int n) {
   if (lim >= 1) {
     ComputePerBound();
   } else {
-    std::free(seq_factor_copy);
+    QuarnFree(seq_factor_copy);
     seq_factor_copy = nullptr;
   }
   const int m = r->numFact;
@@ -72,7 +73,7 @@ void maxreps(char *window, int n) {
   if (verbose >= 2) std::fprintf(Out(), "now repetitions of type 2 \n");
   FindSecondTypeExactRepeats();
   if (verbose >= 1) std::fprintf(Out(), "finding repetitions of type 2 : OK.\n");
-  std::free(r);
+  QuarnFree(r);
 
   if (lim >= 1)
     Savequarn();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
 #include "driver/closing.h"
@@ -50,8 +51,8 @@ void FindSecondTypeExactRepeats() {
     nextHeadPstn = factorBgns[curFact + 1];
     if (nextHeadPstn - prevHeadPstn > minGapLen) CopyFactorExactRepeats();
   }
-  std::free(copyBgns);
-  std::free(factorBgns);
+  QuarnFree(copyBgns);
+  QuarnFree(factorBgns);
   copyBgns = nullptr;
   factorBgns = nullptr;
 }

@@ -35,5 +35,5 @@ void MakePowof4();
 // the run when the window is too long for any bound.
 int ComputeSizeFact();
 // Factorizes seq_factor_copy[1..lenWrd] in the form FACTYPE.  The arrays are
-// allocated with malloc; the caller releases them with free().
+// allocated with QuarnMalloc; the caller releases them with QuarnFree().
 FactorRecord *FactorizeforGDR();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/alloc.h"
 #include "common/status.h"
 #include "common/streams.h"
 #include "driver/closing.h"
@@ -207,14 +208,14 @@ int ComputeSizeFact() {
 }
 
 FactorRecord *FactorizeforGDR() {
-  FactorRecord *record = static_cast<FactorRecord *>(std::malloc(sizeof(FactorRecord)));
+  FactorRecord *record = static_cast<FactorRecord *>(QuarnMalloc(sizeof(FactorRecord)));
   if (record == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorization);
   MakePowof4();
   sizeFact = ComputeSizeFact();
   size_t entries = static_cast<size_t>(sizeFact) + 1;
-  int *copies = static_cast<int *>(std::malloc(sizeof(int) * entries));
+  int *copies = static_cast<int *>(QuarnMalloc(sizeof(int) * entries));
   if (copies == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorCopies);
-  int *bounds = static_cast<int *>(std::malloc(sizeof(int) * entries));
+  int *bounds = static_cast<int *>(QuarnMalloc(sizeof(int) * entries));
   if (bounds == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorBounds);
 
   FactorWalk w{};

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/alloc.h"
 #include "common/status.h"
 #include "driver/closing.h"
 #include "factorization/factorize.h"
@@ -29,7 +30,7 @@ constexpr size_t kSecArrBytes = sizeof(SecNode) * kSecArrNodes;
 }  // namespace
 
 SecNode *AllocSecStorage(int length) {
-  secTree = static_cast<SecNode **>(std::malloc(sizeof(SecNode *) * NumSecArrays(length)));
+  secTree = static_cast<SecNode **>(QuarnMalloc(sizeof(SecNode *) * NumSecArrays(length)));
   if (secTree == nullptr) FailFirstSecArray();
   // The node arrays lie back to back in one reserved region, so that node k
   // is simply entry k of it; each array is mapped in when it is taken.
@@ -50,6 +51,6 @@ void AllocSecArray(int index, int code) {
 
 void FreeSecStorage() {
   GiveBackZeroed(secRegion);
-  std::free(secTree);
+  QuarnFree(secTree);
   secTree = nullptr;
 }

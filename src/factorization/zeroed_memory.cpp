@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/alloc.h"
+
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
@@ -19,7 +21,7 @@ constexpr size_t kPage = 4096;
 constexpr size_t kFromSystem = size_t{1} << 20;
 
 bool FromHeap(ZeroedRegion &region, size_t bytes) {
-  region.base = static_cast<char *>(std::calloc(bytes ? bytes : 1, 1));
+  region.base = static_cast<char *>(QuarnCalloc(bytes ? bytes : 1, 1));
   region.bytes = bytes;
   region.fromHeap = true;
   return region.base != nullptr;
@@ -30,17 +32,17 @@ bool FromHeap(ZeroedRegion &region, size_t bytes) {
 bool FromSystem(ZeroedRegion &region, size_t bytes, bool huge) {
   size_t size = huge ? (bytes + kHugePage - 1) & ~(kHugePage - 1) : bytes;
   size_t room = huge ? size + kHugePage : size;
-  void *raw = mmap(nullptr, room, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void *raw = QuarnMap(nullptr, room, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (raw == MAP_FAILED) return false;
   uintptr_t start = reinterpret_cast<uintptr_t>(raw);
   if (huge) {
     // Cut the region out of the larger mapping on a huge-page boundary.
     uintptr_t base = start;
     start = (base + kHugePage - 1) & ~(kHugePage - 1);
-    if (start > base) munmap(raw, start - base);
+    if (start > base) QuarnUnmap(raw, start - base);
     uintptr_t end = start + size;
-    if (base + room > end) munmap(reinterpret_cast<void *>(end), base + room - end);
+    if (base + room > end) QuarnUnmap(reinterpret_cast<void *>(end), base + room - end);
     madvise(reinterpret_cast<void *>(start), size, MADV_HUGEPAGE);
   }
   region.base = reinterpret_cast<char *>(start);
@@ -76,13 +78,14 @@ bool ReserveZeroed(ZeroedRegion &region, size_t bytes) {
 }
 
 bool MapInZeroed(const ZeroedRegion &region, size_t offset, size_t bytes) {
+  if (AllocationRefused()) return false;
   return region.fromHeap || MapIn(region.base + offset, bytes);
 }
 
 void GiveBackZeroed(ZeroedRegion &region) {
   if (region.fromHeap)
-    std::free(region.base);
+    QuarnFree(region.base);
   else if (region.base != nullptr)
-    munmap(region.base, region.bytes);
+    QuarnUnmap(region.base, region.bytes);
   region = ZeroedRegion{};
 }

@@ -148,6 +148,10 @@ QUARN_CATALOG_ROW(kGangstr)
 QUARN_CATALOG_ROW(kStraglr)
 #undef QUARN_CATALOG_ROW
 
+void ResetCatalogs() {
+  for (Tally &tally : tallies) tally = Tally{};
+}
+
 std::string LocusId(const std::string &name, const RepRecord &rep, int occurrence) {
   std::string head = name;
   head.append("_").append(std::to_string(rep.start - 1));

@@ -22,6 +22,9 @@ template <int Row> void WriteCatalogHead(FILE *out);
 template <int Row> void WriteCatalogSequence(FILE *out, const SequenceRecords &seq);
 template <int Row> void WriteCatalogTail(FILE *out);
 
+// Clears the counts of every catalog (for a further run in the same process).
+void ResetCatalogs();
+
 // The ID of a locus: <name>_<start>_<end>_<unit> with the 0-based start; over
 // 100 characters, the unit is cut to what fits and followed by _len<period>.
 // `occurrence` > 1 (the name's n-th sequence) appends _<occurrence>.

@@ -205,6 +205,8 @@ void NoteRunForReport(int argc, char **argv, const char *input) {
   report.input = input != nullptr ? input : "";
 }
 
+void ResetHtmlReport() { report = ReportData{}; }
+
 void WriteHtmlSequence(FILE *, const SequenceRecords &seq) {
   std::int64_t first, end;
   SearchedRange(seq.letters, first, end);

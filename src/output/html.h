@@ -11,5 +11,8 @@
 // the page.
 void NoteRunForReport(int argc, char **argv, const char *input);
 
+// Forgets what the page collected (for a further run in the same process).
+void ResetHtmlReport();
+
 void WriteHtmlSequence(FILE *out, const SequenceRecords &seq);
 void WriteHtmlTail(FILE *out);

@@ -107,6 +107,15 @@ SequenceRecords TakeSequence(const std::string &name, std::int64_t letters) {
   return done;
 }
 
+void ResetRecords() {
+  current = SequenceRecords{};
+  nameEnded = false;
+  sequencesTaken = 0;
+  sequenceLetters = 0;
+  recordsWanted = false;
+  jobRecords = nullptr;
+}
+
 void SortRecords(SequenceRecords &seq) {
   std::stable_sort(seq.reps.begin(), seq.reps.end(), Before);
   seq.reps.erase(std::unique(seq.reps.begin(), seq.reps.end(), Same), seq.reps.end());

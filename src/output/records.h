@@ -64,6 +64,10 @@ inline void CountLetter() { sequenceLetters += 1; }
 // The collection starts afresh for the next sequence.
 SequenceRecords TakeSequence(const std::string &name, std::int64_t letters);
 
+// Drops the collection of an unfinished sequence and the count of sequences
+// taken, as at program start (for a further run in the same process).
+void ResetRecords();
+
 // Sorts the records of `seq` by start, end and period and keeps each once.
 void SortRecords(SequenceRecords &seq);
 

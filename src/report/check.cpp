@@ -8,6 +8,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/runs.h"
+#include "common/alloc.h"
 #include "common/status.h"
 #include "driver/closing.h"
 #include "driver/params.h"
@@ -19,11 +20,20 @@ constinit thread_local int repLength = 0;
 
 namespace {
 
+[[noreturn]] void NoMemoryForChecking() {
+  std::fprintf(Out(), "Not enough memory for checking repeats\n");
+  EndRun(status::kNoMemoryCheckingRepeats, Closing::None);
+}
+
+// Scratch arrays of the check, kept from run to run.
+template <class T>
+using Scratch = std::vector<T, EndingAllocator<T, NoMemoryForChecking>>;
+
 // The mismatch count of a..b - 1 for the shift q, given up as soon as it
 // exceeds `limit` (the result is then limit + 1).
 int CountMismatches(int a, int b, int q, int limit) {
   // counted[x - a]: a mismatch at x that was counted.
-  static thread_local std::vector<char> counted;
+  static thread_local Scratch<char> counted;
   if (b - a <= q) return 0;  // no pair one shift apart
   if (counted.size() < static_cast<size_t>(b - a)) counted.resize(static_cast<size_t>(b - a));
   const char *x1 = seq_original1;
@@ -56,7 +66,7 @@ int MismatchCount(int a, int b, int q) { return CountMismatches(a, b, q, INT_MAX
 
 // Smallest period of the letters a..b - 1 (prefix function).
 int SmallestPeriod(int a, int b) {
-  static thread_local std::vector<int> border;
+  static thread_local Scratch<int> border;
   const int len = b - a;
   const char *x = seq_original1 + a;
   if (border.size() < static_cast<size_t>(len) + 1) border.resize(static_cast<size_t>(len) + 1);
@@ -108,10 +118,7 @@ void WriteJunkLetters() {
 void CheckQuarnPeriod() {
   if (maxperiod + 1 < actPerBnd) actPerBnd = maxperiod + 1;
   perLists = NewListArray(actPerBnd);
-  if (perLists == nullptr) {
-    std::fprintf(Out(), "Not enough memory for checking repeats\n");
-    EndRun(status::kNoMemoryCheckingRepeats, Closing::None);
-  }
+  if (perLists == nullptr) NoMemoryForChecking();
   constexpr int ahead = 8;  // start lists whose first run is fetched in advance
   for (initPos = 1; initPos <= maxInitPstn; ++initPos) {
     RepNode *run = initLists[initPos - 1];  // runs whose first letter is initPos
@@ -141,6 +148,6 @@ void CheckQuarnPeriod() {
       run = next;
     }
   }
-  std::free(initLists);
+  QuarnFree(initLists);
   initLists = nullptr;
 }

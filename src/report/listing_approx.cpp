@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "approximate/runs.h"
+#include "common/alloc.h"
 #include "common/repnode.h"
 #include "common/status.h"
 #include "common/window.h"
@@ -34,7 +35,7 @@ void Per2InitLists() {
       initLists[run->initPstn - 1] = run;
     }
   }
-  std::free(allReps);
+  QuarnFree(allReps);
   allReps = nullptr;
 }
 
@@ -53,6 +54,6 @@ void showByInit() {
       FreeRepNode(run);
     }
   }
-  std::free(initLists);
+  QuarnFree(initLists);
   initLists = nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/alloc.h"
 #include "driver/params.h"
 #include "exact/maxreps.h"
 #include "report/check.h"
@@ -146,6 +147,6 @@ void AddNewReps() {
     oldPerBnd = actPerBnd;
   }
   for (int p = top - 1; p >= minperiod; --p) allReps[p] = MergeRunLists(allReps[p], from[p], p);
-  std::free(from);
+  QuarnFree(from);
   perLists = nullptr;
 }

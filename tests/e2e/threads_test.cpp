@@ -163,6 +163,19 @@ const ThreadCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Threads, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A thread count beyond what the system can start runs, and writes what one
+// thread writes.
+TEST(ThreadsHuge, LargestCountWritesWhatOneThreadWrites) {
+  const std::vector<std::string> args = {"-fasta", "-res", "2", "-win", "300", "-xmloutput", "o.xml", "@"};
+  Files one = RunWith(args, kPlain, 1);
+  Files most = RunWith(args, kPlain, 2147483647);
+  EXPECT_EQ(one.run.status, 0);
+  EXPECT_EQ(most.run.status, one.run.status);
+  EXPECT_EQ(most.run.out, one.run.out);
+  EXPECT_EQ(most.run.err, one.run.err);
+  EXPECT_EQ(most.xml, one.xml);
+}
+
 // Standard output and standard error on one file keep their interleaving.
 TEST(ThreadsOneFile, ErrorAfterListingKeepsItsPlace) {
   std::string dir = MakeTempDir();

@@ -1,0 +1,109 @@
+#include "driver/reset.h"
+
+#include "approximate/global_factors.h"
+#include "approximate/mainstage.h"
+#include "approximate/mismatch.h"
+#include "approximate/runs.h"
+#include "common/alloc.h"
+#include "common/random.h"
+#include "common/repnode.h"
+#include "driver/closing.h"
+#include "driver/params.h"
+#include "common/window.h"
+#include "exact/maxreps.h"
+#include "factorization/factorize.h"
+#include "factorization/secondary_tree.h"
+#include "headsearch/headsearch.h"
+#include "output/catalogs.h"
+#include "output/html.h"
+#include "output/outputs.h"
+#include "output/overlap.h"
+#include "output/records.h"
+
+namespace {
+
+FILE *inputFile = nullptr;
+
+void CloseStream(FILE *&stream) {
+  if (stream != nullptr) std::fclose(stream);
+  stream = nullptr;
+}
+
+// The run parameters, as at program start.
+void ResetParameters() {
+  init_limits();
+  from = 1;
+  to = -1;
+  step = -1;
+  threads = 1;
+  verbose = 0;
+  allowsmall = 0;
+  noprint = 0;
+  xmloutput = 0;
+  output_file_name = nullptr;
+  showjunk = 0;
+  situation = 0;
+  inputLength = 0;
+  toWasSpecified = 0;
+  maxperiodWasSpecified = 0;
+  maxsizeWasSpecified = 0;
+  now[0] = '\0';
+  gapLength = 0;
+  noOverlap = false;
+  skipBadNames = false;
+}
+
+// What the -o outputs keep from one run to the next.  The outputs of a run
+// cut short are closed and their temporary twins removed as at a failed end.
+void ResetOutputs() {
+  CloseOutputs(false);
+  textReport = true;
+  ResetRecords();
+  ResetCatalogs();
+  ResetHtmlReport();
+}
+
+void ResetWindow() {
+  start_pstn = 0;
+  nrRep = 0;
+  tooBigReps = 0;
+  prevLetterCheck = 0;
+  nextLetterCheck = 0;
+  LastWindow = 0;
+  dblMinPer = 2;
+  repetitionsOpen = 0;
+  threadDraws = RandomDraws{};
+}
+
+// Every pointer into memory of a run; the memory itself is given back (or,
+// untracked, forgotten) before.
+void ForgetRunMemory() {
+  presortLists = sortedLists = perLists = initLists = allReps = nullptr;
+  factorBgns = copyBgns = factorEnds = copyEnds = nullptr;
+  secTree = nullptr;
+  seq_original = seq_original1 = seq_original2 = seq_working_copy = nullptr;
+  seq_factor_copy = nullptr;
+  maxSumFact = radFact = nullptr;
+  curBlockEnds = subRepEnd = subRepBgn = nullptr;
+  subPrfEnd = subSufBgn = nullptr;
+  curListRep = nullptr;
+  maxTransRep = nxtTransRep = nullptr;
+  newTransRep = &maxTransRep;
+  actTransPrd = 0;
+}
+
+}  // namespace
+
+void NoteInputFile(FILE *file) { inputFile = file; }
+
+void ResetRun() {
+  CloseStream(inputFile);
+  CloseStream(output_file);
+  CloseStream(junkfile);
+  ReleaseRepNodePool();
+  ReleaseLiveAllocations();
+  ForgetRunMemory();
+  ResetParameters();
+  ResetWindow();
+  ResetOutputs();
+}
