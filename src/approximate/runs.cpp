@@ -5,6 +5,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/stretches.h"
 #include "driver/closing.h"
 #include "driver/params.h"
 #include "driver/window.h"
@@ -100,6 +101,7 @@ bool DropCarriedChain() {
 }
 
 void AssemblePeriods(void (*assemble)()) {
+  StretchScope stretches;
   for (repPrd = actPerBnd - 1; repPrd >= minPer; --repPrd) {
     if (perLists[repPrd] == nullptr) continue;
     dblPrd = 2 * repPrd;
@@ -229,7 +231,8 @@ int FindRepStart(int a) {
     result = x - 1;
   }
   for (;;) {
-    while (x < bound && !StartPairDiffers(x)) ++x;
+    // The pair at x compares the letters x and x + p.
+    if (x < bound) x = NextDifferingPair(x + repPrd, bound + repPrd, repPrd) - repPrd;
     if (x >= bound) return result;
     ++c, ++x;
     while (StartPairDiffers(x)) {
@@ -250,7 +253,7 @@ void FindRepEnd(int &e) {
     result = y + 1;
   }
   for (;;) {
-    while (y > bound && !EndPairDiffers(y)) --y;
+    if (y > bound) y = PrevDifferingPair(y, bound, repPrd);
     if (y <= bound) break;
     ++c, --y;
     bool stop = false;
