@@ -8,6 +8,7 @@
 #include "approximate/runs.h"
 #include "approximate/second_type.h"
 #include "common/repnode.h"
+#include "common/stretches.h"
 #include "driver/params.h"
 #include "driver/window.h"
 #include "exact/sorting.h"
@@ -71,7 +72,10 @@ int FixNumErrProgram() {
   }
 
   ComputeGlobalFactors();
-  mainstage();
+  {
+    StretchScope stretches;
+    mainstage();
+  }
   EmergSortFirstTypeRepeats();
   FindSecondTypeRepeats();
   perLists = NewListArray(actPerBnd);

@@ -137,7 +137,7 @@ int Stretches::PrevDiffering(int y0, int lo, int p) {
   if (const Stretch *st = Find(y - p, y + 1, p)) {
     y = st->first + p - 1;
     if (y <= lo) return lo;
-    if (st->first > 1) return y;
+    return st->first > 1 ? y : ScanPrev(s_, y, lo, p);
   }
   int z = ScanPrev(s_, y, lo, p);
   if (y0 - z >= kRemember) Remember(z + 1, y0 + 1, p);

@@ -26,6 +26,8 @@ class Stretches {
   int PrevDiffering(int y0, int lo, int p);
   // A remembered stretch holding the letters a..b - 1, or nullptr.
   const Stretch *Holding(int a, int b);
+  const char *Letters() const { return s_; }
+  int Length() const { return n_; }
 
  private:
   // A remembered stretch that holds the pairs (y, y - p) from y on, with a

@@ -7,6 +7,7 @@
 #include "approximate/global_head.h"
 #include "approximate/mainstage.h"
 #include "approximate/mismatch.h"
+#include "common/stretches.h"
 #include "exact/maxreps.h"
 #include "headsearch/headsearch.h"
 
@@ -20,6 +21,18 @@ int MatchUp(const char *s, int a, int b) {
   int t = 0;
   if constexpr (std::endian::native == std::endian::little) {
     const int last = lenWrd + 1;  // index of the zero after the window
+    // Past a first agreeing word, through the remembered stretches of the
+    // stage: the zero after the window ends every agreement.
+    if (b + 7 <= last) {
+      std::uint64_t x, y;
+      std::memcpy(&x, s + a, 8);
+      std::memcpy(&y, s + b, 8);
+      if (x != y) return std::countr_zero(x ^ y) / 8;
+      Stretches *st = stageStretches;
+      if (st != nullptr && st->Letters() == s && a >= 1 && st->Length() == lenWrd)
+        return st->NextDiffering(b + 8, last + 1, b - a) - b;
+      t = 8;
+    }
     while (b + t + 7 <= last) {
       std::uint64_t x, y;
       std::memcpy(&x, s + a + t, 8);
@@ -37,6 +50,17 @@ int MatchUp(const char *s, int a, int b) {
 int MatchDown(const char *s, int a, int b) {
   int t = 0;
   if constexpr (std::endian::native == std::endian::little) {
+    // The zero before the window ends every agreement.
+    if (a - 7 >= -1) {
+      std::uint64_t x, y;
+      std::memcpy(&x, s + a - 7, 8);
+      std::memcpy(&y, s + b - 7, 8);
+      if (x != y) return std::countl_zero(x ^ y) / 8;
+      Stretches *st = stageStretches;
+      if (st != nullptr && st->Letters() == s && a >= 8 && b <= lenWrd + 1 && st->Length() == lenWrd)
+        return b - st->PrevDiffering(b - 8, b - a - 1, b - a);
+      t = 8;
+    }
     while (a - t - 7 >= -1) {
       std::uint64_t x, y;
       std::memcpy(&x, s + a - t - 7, 8);

@@ -48,7 +48,15 @@ int CountMismatches(int a, int b, int q, int limit) {
 class Judged {
  public:
   void Start(int a) {
-    if (a != first_) known_.clear();
+    if (a == first_ || known_.empty()) {
+      first_ = a;
+      return;
+    }
+    // Clearing walks every bucket: a grown table is dropped instead.
+    if (known_.bucket_count() > 64)
+      known_ = std::unordered_map<long long, int>();
+    else
+      known_.clear();
     first_ = a;
   }
   int Find(int b, int q) const {
