@@ -122,7 +122,9 @@ TEST_F(RunAssembly, TrimmingThroughRememberedStretchesAgreesWithNaive) {
         return false;
       };
       int a = 1 + static_cast<int>(rng() % (n - 2 * p - 1));
-      if (agrees(text, a)) ASSERT_EQ(FindRepStart(a), NaiveStart(text, a, p, maxNumErr)) << text << " a=" << a << " p=" << p;
+      if (agrees(text, a)) {
+        ASSERT_EQ(FindRepStart(a), NaiveStart(text, a, p, maxNumErr)) << text << " a=" << a << " p=" << p;
+      }
       int e = 2 * p + 2 + static_cast<int>(rng() % (n - 2 * p));
       if (!agrees(back, n + 1 - e)) continue;
       int end = e;
