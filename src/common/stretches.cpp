@@ -1,7 +1,6 @@
 #include "common/stretches.h"
 
 #include <bit>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,8 +16,8 @@ constexpr int kRemember = 32;
 // Periods tried first for the letters of a long agreement: a stretch of a
 // short period serves every shift.
 constexpr int kShortPeriods = 4;
-// Remembered stretches looked at for one position before the scan compares.
-constexpr int kLookBack = 8;
+// Stretches are filed by the blocks of 2^kBlockShift letters they reach into.
+constexpr int kBlockShift = 6;
 
 std::uint64_t Load(const char *p) {
   std::uint64_t w;
@@ -78,13 +77,22 @@ const Stretch *Stretches::Find(int from, int to, int p) {
   auto holds = [&](const Stretch &st) {
     return st.first <= from && to <= st.end && (p == 0 || p % st.period == 0);
   };
-  if (last_ != nullptr && holds(*last_)) return last_;
-  auto it = known_.upper_bound({from, INT_MAX});
-  for (int i = 0; i < kLookBack && it != known_.begin(); ++i) {
-    --it;
-    if (holds(it->second)) return last_ = &it->second;
+  if (to - from > longest_) return nullptr;
+  if (holds(known_[static_cast<size_t>(last_)])) return &known_[static_cast<size_t>(last_)];
+  for (int l = blockHead_[static_cast<size_t>((to - 1) >> kBlockShift)]; l >= 0; l = links_[static_cast<size_t>(l)].second) {
+    const int k = links_[static_cast<size_t>(l)].first;
+    if (holds(known_[static_cast<size_t>(k)])) {
+      last_ = k;
+      return &known_[static_cast<size_t>(k)];
+    }
   }
   return nullptr;
+}
+
+void Stretches::File(int block, int k) {
+  int &head = blockHead_[static_cast<size_t>(block)];
+  links_.emplace_back(k, head);
+  head = static_cast<int>(links_.size()) - 1;
 }
 
 const Stretch *Stretches::Covering(int y, int p) { return Find(y - p, y + 1, p); }
@@ -110,28 +118,42 @@ void Stretches::Remember(int x, int y, int p) {
     const int root = PrefixPeriod(s_ + first, p);
     period = p % root == 0 ? root : p;
   }
-  auto [it, fresh] = known_.try_emplace({first, period}, Stretch{first, end, period});
-  (void)fresh;
-  last_ = &it->second;
+  if (blockHead_.empty()) blockHead_.assign(static_cast<size_t>((n_ + 1) >> kBlockShift) + 1, -1);
+  for (int l = blockHead_[static_cast<size_t>(first >> kBlockShift)]; l >= 0; l = links_[static_cast<size_t>(l)].second) {
+    const int k = links_[static_cast<size_t>(l)].first;
+    const Stretch &st = known_[static_cast<size_t>(k)];
+    if (st.first == first && st.period == period) {
+      last_ = k;
+      return;
+    }
+  }
+  const int k = static_cast<int>(known_.size());
+  known_.push_back(Stretch{first, end, period});
+  for (int b = first >> kBlockShift; b <= (end - 1) >> kBlockShift; ++b) File(b, k);
+  if (end - first > longest_) longest_ = end - first;
+  last_ = k;
 }
 
 int Stretches::NextDiffering(int x, int end, int p) {
-  // Most pairs of unrelated letters differ at once or within a word.
+  // Most pairs of unrelated letters differ at once or within a few words:
+  // the stretches are looked up only past kRemember agreeing pairs.
   if (x >= end) return end;
   if (s_[x] != s_[x - p]) return x;
-  int y = ScanNext(s_, x, x + 8 < end ? x + 8 : end, p);
-  if (y < x + 8 || y >= end) return y;
+  const int ahead = x + kRemember < end ? x + kRemember : end;
+  int y = ScanNext(s_, x, ahead, p);
+  if (y < ahead || y >= end) return y;
   if (const Stretch *st = Covering(y, p)) return st->end < end ? st->end : end;
   y = ScanNext(s_, y, end, p);
-  if (y - x >= kRemember) Remember(x, y, p);
+  Remember(x, y, p);
   return y;
 }
 
 int Stretches::PrevDiffering(int y0, int lo, int p) {
   if (y0 <= lo) return lo;
   if (s_[y0] != s_[y0 - p]) return y0;
-  int y = ScanPrev(s_, y0, y0 - 8 > lo ? y0 - 8 : lo, p);
-  if (y > y0 - 8 || y <= lo) return y;
+  const int ahead = y0 - kRemember > lo ? y0 - kRemember : lo;
+  int y = ScanPrev(s_, y0, ahead, p);
+  if (y > ahead || y <= lo) return y;
   // The pairs (z, z - p) of a stretch agree for z - p >= first; the one
   // below them differs when there is a letter before the stretch.
   if (const Stretch *st = Find(y - p, y + 1, p)) {
@@ -140,7 +162,7 @@ int Stretches::PrevDiffering(int y0, int lo, int p) {
     return st->first > 1 ? y : ScanPrev(s_, y, lo, p);
   }
   int z = ScanPrev(s_, y, lo, p);
-  if (y0 - z >= kRemember) Remember(z + 1, y0 + 1, p);
+  Remember(z + 1, y0 + 1, p);
   return z;
 }
 

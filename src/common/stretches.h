@@ -5,8 +5,8 @@
 // stage scope the scans compare every pair (eight at a time).
 #pragma once
 
-#include <map>
 #include <utility>
+#include <vector>
 
 struct Stretch {
   int first;   // first letter
@@ -37,11 +37,17 @@ class Stretches {
   // around them when it is long enough to be met again.
   void Remember(int x, int y, int p);
   const Stretch *Find(int from, int to, int p);
+  void File(int block, int k);
 
   const char *s_;
   int n_;
-  std::map<std::pair<int, int>, Stretch> known_;  // by (first, period)
-  const Stretch *last_ = nullptr;                 // the latest stretch found or used
+  std::vector<Stretch> known_;
+  // Stretches by the blocks of 64 letters they reach into: the first link of
+  // each block (-1: none), and per link the stretch and the next link.
+  std::vector<int> blockHead_;
+  std::vector<std::pair<int, int>> links_;
+  int longest_ = 0;  // length of the longest stretch
+  int last_ = -1;    // the latest stretch found or used
 };
 
 // Stretches of the stage that runs, nullptr outside a stage scope.
