@@ -1,8 +1,11 @@
 #include "report/check.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -20,23 +23,37 @@ int repLength = 0;
 namespace {
 
 // The mismatch count of a..b - 1 for the shift q, given up as soon as it
-// exceeds `limit` (the result is then limit + 1). Only the differing pairs
-// are visited: a pair that repeats a counted one a shift back, with the
-// letter two shifts back, is the second half of a substitution.
+// exceeds `limit` (the result is then limit + 1). A differing pair that
+// repeats a counted one a shift back, with the letter two shifts back, is the
+// second half of a substitution. Agreeing pairs are passed over eight at a
+// time and, in long agreements, through the remembered stretches.
 int CountMismatches(int a, int b, int q, int limit) {
-  static std::vector<int> taken;  // counted positions, increasing
+  // stamp[x - a] == call: the pair at x was counted in this call, so that
+  // nothing is cleared between calls.
+  static std::vector<std::uint32_t> stamp;
+  static std::uint32_t call = 0;
   if (b - a <= q) return 0;  // no pair one shift apart
-  taken.clear();
+  if (stamp.size() < static_cast<size_t>(b - a)) stamp.resize(static_cast<size_t>(b - a));
+  if (++call == 0) {
+    std::fill(stamp.begin(), stamp.end(), 0);
+    call = 1;
+  }
   const char *x1 = seq_original1;
-  size_t back = 0;  // first counted position not below x - q
+  std::uint32_t *c = stamp.data();
+  const int twice = a + 2 * q;  // the first period has no pair two shifts back
   int count = 0;
-  for (int x = NextDifferingPair(a + q, b, q); x < b; x = NextDifferingPair(x + 1, b, q)) {
-    // The first period has no pair two shifts back.
-    if (x >= a + 2 * q && x1[x] == x1[x - 2 * q]) {
-      while (back < taken.size() && taken[back] < x - q) ++back;
-      if (back < taken.size() && taken[back] == x - q) continue;
+  for (int x = a + q; x < b; ++x) {
+    if (x1[x] == x1[x - q]) {
+      std::uint64_t u, v;
+      if (x + 8 > b) continue;
+      std::memcpy(&u, x1 + x, 8);
+      std::memcpy(&v, x1 + x - q, 8);
+      if (u != v) continue;
+      x = NextDifferingPair(x + 8, b, q);
+      if (x >= b) break;
     }
-    taken.push_back(x);
+    if (x >= twice && x1[x] == x1[x - 2 * q] && c[x - q - a] == call) continue;
+    c[x - a] = call;
     if (++count > limit) break;
   }
   return count;
