@@ -93,7 +93,7 @@ def main():
     human = read_fasta(data + "/human-chrX-part.fa.gz")[0][1]
     pieces = [p for p in re.split("N+", human) if len(p) >= 1000]
     if quick:
-        pieces = [pieces[1][:2000000]]
+        pieces = [max(pieces, key=len)[:2000000]]
     write_fasta(out + "/human.fa", [("piece%d" % (i + 1), p) for i, p in enumerate(pieces)])
 
 
