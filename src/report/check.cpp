@@ -28,33 +28,61 @@ namespace {
 // second half of a substitution. Agreeing pairs are passed over eight at a
 // time and, in long agreements, through the remembered stretches.
 int CountMismatches(int a, int b, int q, int limit) {
-  // stamp[x - a] == call: the pair at x was counted in this call, so that
-  // nothing is cleared between calls.
-  static std::vector<std::uint32_t> stamp;
-  static std::uint32_t call = 0;
+  // stamp[x - a] == call: the pair at x was counted in this call. Stamps
+  // wrap after 255 calls; only then is the stretch that the calls used since
+  // the last wrap cleared.
+  static std::vector<std::uint8_t> stamp;
+  static std::uint8_t call = 0;
+  static size_t used = 0;
   if (b - a <= q) return 0;  // no pair one shift apart
-  if (stamp.size() < static_cast<size_t>(b - a)) stamp.resize(static_cast<size_t>(b - a));
+  const size_t len = static_cast<size_t>(b - a);
+  if (stamp.size() < len) stamp.resize(len);
   if (++call == 0) {
-    std::fill(stamp.begin(), stamp.end(), 0);
+    std::fill(stamp.begin(), stamp.begin() + static_cast<std::ptrdiff_t>(used), 0);
     call = 1;
+    used = 0;
   }
+  if (used < len) used = len;
   const char *x1 = seq_original1;
-  std::uint32_t *c = stamp.data();
-  const int twice = a + 2 * q;  // the first period has no pair two shifts back
+  std::uint8_t *c = stamp.data();
   int count = 0;
-  for (int x = a + q; x < b; ++x) {
+  int x = a + q;
+  // The first period has no pair two shifts back.
+  const int mid = a + 2 * q < b ? a + 2 * q : b;
+  for (; x < mid; ++x) {
     if (x1[x] == x1[x - q]) {
       std::uint64_t u, v;
-      if (x + 8 > b) continue;
+      if (x + 8 > mid) continue;
       std::memcpy(&u, x1 + x, 8);
       std::memcpy(&v, x1 + x - q, 8);
       if (u != v) continue;
       x = NextDifferingPair(x + 8, b, q);
-      if (x >= b) break;
+      if (x >= mid) break;
     }
-    if (x >= twice && x1[x] == x1[x - 2 * q] && c[x - q - a] == call) continue;
     c[x - a] = call;
-    if (++count > limit) break;
+    if (++count > limit) return count;
+  }
+  // Without branches on the letters, which follow no pattern, eight pairs
+  // at a time; eight agreeing pairs lead on to the next differing one.
+  while (x < b) {
+    const int stop = x + 8 <= b ? x + 8 : b;
+    if (stop - x == 8) {
+      std::uint64_t u, v;
+      std::memcpy(&u, x1 + x, 8);
+      std::memcpy(&v, x1 + x - q, 8);
+      if (u == v) {
+        x = NextDifferingPair(x + 8, b, q);
+        continue;
+      }
+    }
+    for (; x < stop; ++x) {
+      const int differs = x1[x] != x1[x - q];
+      const int echoes = (x1[x] == x1[x - 2 * q]) & (c[x - q - a] == call);
+      const int take = differs & (echoes ^ 1);
+      c[x - a] = static_cast<std::uint8_t>(call & -take);
+      count += take;
+    }
+    if (count > limit) return limit + 1;
   }
   return count;
 }
