@@ -11,6 +11,7 @@
 #include "approximate/runs.h"
 #include "approximate/second_type.h"
 #include "common/repnode.h"
+#include "common/stretches.h"
 #include "driver/params.h"
 #include "common/window.h"
 #include "exact/sorting.h"
@@ -79,7 +80,10 @@ int SearchLevel() {
   }
 
   ComputeGlobalFactors();
-  mainstage();
+  {
+    StretchScope stretches;
+    mainstage();
+  }
   EmergSortFirstTypeRepeats();
   FindSecondTypeRepeats();
   perLists = NewListArray(actPerBnd);
