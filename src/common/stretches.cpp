@@ -72,9 +72,9 @@ int PrefixPeriod(const char *x, int len) {
 
 }  // namespace
 
-const Stretch *Stretches::Find(int from, int to, int p) {
+const ExactStretch *Stretches::Find(int from, int to, int p) {
   // A stretch holds from..to - 1 with a period dividing p (0: any period).
-  auto holds = [&](const Stretch &st) {
+  auto holds = [&](const ExactStretch &st) {
     return st.first <= from && to <= st.end && (p == 0 || p % st.period == 0);
   };
   if (to - from > longest_) return nullptr;
@@ -95,9 +95,9 @@ void Stretches::File(int block, int k) {
   head = static_cast<int>(links_.size()) - 1;
 }
 
-const Stretch *Stretches::Covering(int y, int p) { return Find(y - p, y + 1, p); }
+const ExactStretch *Stretches::Covering(int y, int p) { return Find(y - p, y + 1, p); }
 
-const Stretch *Stretches::Holding(int a, int b) { return Find(a, b, 0); }
+const ExactStretch *Stretches::Holding(int a, int b) { return Find(a, b, 0); }
 
 void Stretches::Remember(int x, int y, int p) {
   // A short period of the agreeing letters themselves comes first.
@@ -121,14 +121,14 @@ void Stretches::Remember(int x, int y, int p) {
   if (blockHead_.empty()) blockHead_.assign(static_cast<size_t>((n_ + 1) >> kBlockShift) + 1, -1);
   for (int l = blockHead_[static_cast<size_t>(first >> kBlockShift)]; l >= 0; l = links_[static_cast<size_t>(l)].second) {
     const int k = links_[static_cast<size_t>(l)].first;
-    const Stretch &st = known_[static_cast<size_t>(k)];
+    const ExactStretch &st = known_[static_cast<size_t>(k)];
     if (st.first == first && st.period == period) {
       last_ = k;
       return;
     }
   }
   const int k = static_cast<int>(known_.size());
-  known_.push_back(Stretch{first, end, period});
+  known_.push_back(ExactStretch{first, end, period});
   for (int b = first >> kBlockShift; b <= (end - 1) >> kBlockShift; ++b) File(b, k);
   if (end - first > longest_) longest_ = end - first;
   last_ = k;
@@ -142,7 +142,7 @@ int Stretches::NextDiffering(int x, int end, int p) {
   const int ahead = x + kRemember < end ? x + kRemember : end;
   int y = ScanNext(s_, x, ahead, p);
   if (y < ahead || y >= end) return y;
-  if (const Stretch *st = Covering(y, p)) return st->end < end ? st->end : end;
+  if (const ExactStretch *st = Covering(y, p)) return st->end < end ? st->end : end;
   y = ScanNext(s_, y, end, p);
   Remember(x, y, p);
   return y;
@@ -156,7 +156,7 @@ int Stretches::PrevDiffering(int y0, int lo, int p) {
   if (y > ahead || y <= lo) return y;
   // The pairs (z, z - p) of a stretch agree for z - p >= first; the one
   // below them differs when there is a letter before the stretch.
-  if (const Stretch *st = Find(y - p, y + 1, p)) {
+  if (const ExactStretch *st = Find(y - p, y + 1, p)) {
     y = st->first + p - 1;
     if (y <= lo) return lo;
     return st->first > 1 ? y : ScanPrev(s_, y, lo, p);
@@ -186,7 +186,7 @@ int SmallestPeriod(int a, int b) {
   if (stageStretches != nullptr) {
     // Inside a remembered stretch twice its period long, the letters keep its
     // smallest period: a shorter one would divide it.
-    const Stretch *st = stageStretches->Holding(a, b);
+    const ExactStretch *st = stageStretches->Holding(a, b);
     if (st != nullptr && b - a >= 2 * st->period) return st->period;
   }
   return PrefixPeriod(seq_original1 + a, b - a);

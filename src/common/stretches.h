@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-struct Stretch {
+struct ExactStretch {
   int first;   // first letter
   int end;     // after the last letter; the pair (end, end - period) differs or end is n + 1
   int period;  // smallest period of first..end - 1; the stretch is at least twice as long
@@ -25,23 +25,23 @@ class Stretches {
   // when there is none. Reads letters lo + 1 - p .. y0 at most.
   int PrevDiffering(int y0, int lo, int p);
   // A remembered stretch holding the letters a..b - 1, or nullptr.
-  const Stretch *Holding(int a, int b);
+  const ExactStretch *Holding(int a, int b);
   const char *Letters() const { return s_; }
   int Length() const { return n_; }
 
  private:
   // A remembered stretch that holds the pairs (y, y - p) from y on, with a
   // period that divides p.
-  const Stretch *Covering(int y, int p);
+  const ExactStretch *Covering(int y, int p);
   // The letters x - p .. y - 1 repeat with period p: remember the stretch
   // around them when it is long enough to be met again.
   void Remember(int x, int y, int p);
-  const Stretch *Find(int from, int to, int p);
+  const ExactStretch *Find(int from, int to, int p);
   void File(int block, int k);
 
   const char *s_;
   int n_;
-  std::vector<Stretch> known_;
+  std::vector<ExactStretch> known_;
   // Stretches by the blocks of 64 letters they reach into: the first link of
   // each block (-1: none), and per link the stretch and the next link.
   std::vector<int> blockHead_;
