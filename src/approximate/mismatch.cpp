@@ -12,6 +12,7 @@
 #include "approximate/second_type.h"
 #include "common/alloc.h"
 #include "common/repnode.h"
+#include "common/stretches.h"
 #include "driver/params.h"
 #include "common/window.h"
 #include "exact/sorting.h"
@@ -80,7 +81,10 @@ int SearchLevel() {
   }
 
   ComputeGlobalFactors();
-  mainstage();
+  {
+    StretchScope stretches;
+    mainstage();
+  }
   EmergSortFirstTypeRepeats();
   FindSecondTypeRepeats();
   perLists = NewListArray(actPerBnd);

@@ -8,6 +8,7 @@
 #include "approximate/mismatch.h"
 #include "common/alloc.h"
 #include "common/status.h"
+#include "common/stretches.h"
 #include "common/window.h"
 #include "driver/closing.h"
 #include "driver/jobs.h"
@@ -104,6 +105,7 @@ bool DropCarriedChain() {
 }
 
 void AssemblePeriods(void (*assemble)()) {
+  StretchScope stretches;
   for (repPrd = actPerBnd - 1; repPrd >= minPer; --repPrd) {
     if (perLists[repPrd] == nullptr) continue;
     dblPrd = 2 * repPrd;
@@ -235,7 +237,8 @@ int FindRepStart(int a) {
     result = x - 1;
   }
   for (;;) {
-    while (x < bound && !StartPairDiffers(x)) ++x;
+    // The pair at x compares the letters x and x + p.
+    if (x < bound) x = NextDifferingPair(x + repPrd, bound + repPrd, repPrd) - repPrd;
     if (x >= bound) return result;
     ++c, ++x;
     while (StartPairDiffers(x)) {
@@ -256,7 +259,7 @@ void FindRepEnd(int &e) {
     result = y + 1;
   }
   for (;;) {
-    while (y > bound && !EndPairDiffers(y)) --y;
+    if (y > bound) y = PrevDifferingPair(y, bound, repPrd);
     if (y <= bound) break;
     ++c, --y;
     bool stop = false;

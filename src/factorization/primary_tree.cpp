@@ -166,8 +166,11 @@ void RunPass(FactorWalk &state) {
 }  // namespace
 
 void guessDepth(int length) {
+  // One level deeper than the length alone asks for: on windows of a few
+  // million letters the deeper tree splits fewer long occurrence lists, which
+  // makes the pass faster than the larger tree makes it slower.
   double x = std::log10(length / 1000.0);
-  double d = 2 * x + 2.0;
+  double d = 2 * x + 3.0;
   int D = d > 10 ? 10 : d < 4 ? 4 : static_cast<int>(d);
   PRIMEDEPTH = D;
   prDepth1 = D + 1;

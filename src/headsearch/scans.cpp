@@ -7,19 +7,21 @@
 #include "approximate/global_head.h"
 #include "approximate/mainstage.h"
 #include "approximate/mismatch.h"
+#include "common/stretches.h"
 #include "exact/maxreps.h"
 #include "headsearch/headsearch.h"
 
 namespace {
 
-// Length of the agreement between the letters from a and from b upwards
-// (a < b): the smallest t >= 0 with s[a + t] != s[b + t].  Eight letters are
-// compared at a time while both reads stay inside the window and the zero
-// after it; the first differing byte is the lowest set one of the XOR.
-int MatchUp(const char *s, int a, int b) {
-  int t = 0;
+// The rest of MatchUp past t agreeing letters: eight letters at a time, or,
+// past a first agreeing word, through the remembered stretches of the stage,
+// where the zero after the window ends every agreement.
+[[gnu::noinline]] int MatchUpFrom(const char *s, int a, int b, int t) {
   if constexpr (std::endian::native == std::endian::little) {
     const int last = lenWrd + 1;  // index of the zero after the window
+    Stretches *st = stageStretches;
+    if (t == 8 && st != nullptr && st->Letters() == s && a >= 1 && st->Length() == lenWrd)
+      return st->NextDiffering(b + 8, last + 1, b - a) - b;
     while (b + t + 7 <= last) {
       std::uint64_t x, y;
       std::memcpy(&x, s + a + t, 8);
@@ -32,11 +34,30 @@ int MatchUp(const char *s, int a, int b) {
   return t;
 }
 
-// The same downwards: the smallest t >= 0 with s[a - t] != s[b - t], the
-// reads staying at or above the zero at -1.
-int MatchDown(const char *s, int a, int b) {
-  int t = 0;
+// Length of the agreement between the letters from a and from b upwards
+// (a < b): the smallest t >= 0 with s[a + t] != s[b + t].  Eight letters are
+// compared at a time while both reads stay inside the window and the zero
+// after it; the first differing byte is the lowest set one of the XOR.
+inline int MatchUp(const char *s, int a, int b) {
   if constexpr (std::endian::native == std::endian::little) {
+    if (b + 7 <= lenWrd + 1) {
+      std::uint64_t x, y;
+      std::memcpy(&x, s + a, 8);
+      std::memcpy(&y, s + b, 8);
+      if (x != y) return std::countr_zero(x ^ y) / 8;
+      return MatchUpFrom(s, a, b, 8);
+    }
+  }
+  return MatchUpFrom(s, a, b, 0);
+}
+
+// The rest of MatchDown past t agreeing letters; the zero before the window
+// ends every agreement.
+[[gnu::noinline]] int MatchDownFrom(const char *s, int a, int b, int t) {
+  if constexpr (std::endian::native == std::endian::little) {
+    Stretches *st = stageStretches;
+    if (t == 8 && st != nullptr && st->Letters() == s && a >= 8 && b <= lenWrd + 1 && st->Length() == lenWrd)
+      return b - st->PrevDiffering(b - 8, b - a - 1, b - a);
     while (a - t - 7 >= -1) {
       std::uint64_t x, y;
       std::memcpy(&x, s + a - t - 7, 8);
@@ -47,6 +68,21 @@ int MatchDown(const char *s, int a, int b) {
   }
   while (s[a - t] == s[b - t]) ++t;
   return t;
+}
+
+// The same downwards: the smallest t >= 0 with s[a - t] != s[b - t], the
+// reads staying at or above the zero at -1.
+inline int MatchDown(const char *s, int a, int b) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (a - 7 >= -1) {
+      std::uint64_t x, y;
+      std::memcpy(&x, s + a - 7, 8);
+      std::memcpy(&y, s + b - 7, 8);
+      if (x != y) return std::countl_zero(x ^ y) / 8;
+      return MatchDownFrom(s, a, b, 8);
+    }
+  }
+  return MatchDownFrom(s, a, b, 0);
 }
 
 }  // namespace

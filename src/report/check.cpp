@@ -1,15 +1,20 @@
 #include "report/check.h"
 #include "common/streams.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "approximate/global_factors.h"
 #include "approximate/runs.h"
 #include "common/alloc.h"
 #include "common/status.h"
+#include "common/stretches.h"
 #include "driver/closing.h"
 #include "driver/params.h"
 #include "exact/maxreps.h"
@@ -30,84 +35,153 @@ template <class T>
 using Scratch = std::vector<T, EndingAllocator<T, NoMemoryForChecking>>;
 
 // The mismatch count of a..b - 1 for the shift q, given up as soon as it
-// exceeds `limit` (the result is then limit + 1).
+// exceeds `limit` (the result is then limit + 1). A differing pair that
+// repeats a counted one a shift back, with the letter two shifts back, is the
+// second half of a substitution. Agreeing pairs are passed over eight at a
+// time and, in long agreements, through the remembered stretches.
 int CountMismatches(int a, int b, int q, int limit) {
-  // counted[x - a]: a mismatch at x that was counted.
-  static thread_local Scratch<char> counted;
+  // stamp[x - a] == call: the pair at x was counted in this call. Stamps
+  // wrap after 255 calls; only then is the stretch that the calls used since
+  // the last wrap cleared. Each thread has its own.
+  static constinit thread_local Scratch<std::uint8_t> stamp;
+  static constinit thread_local std::uint8_t call = 0;
+  static constinit thread_local size_t used = 0;
   if (b - a <= q) return 0;  // no pair one shift apart
-  if (counted.size() < static_cast<size_t>(b - a)) counted.resize(static_cast<size_t>(b - a));
+  const size_t len = static_cast<size_t>(b - a);
+  if (stamp.size() < len) stamp.resize(len);
+  if (++call == 0) {
+    std::fill(stamp.begin(), stamp.begin() + static_cast<std::ptrdiff_t>(used), 0);
+    call = 1;
+    used = 0;
+  }
+  if (used < len) used = len;
   const char *x1 = seq_original1;
-  char *c = counted.data();
+  std::uint8_t *c = stamp.data();
   int count = 0;
+  int x = a + q;
   // The first period has no pair two shifts back.
   const int mid = a + 2 * q < b ? a + 2 * q : b;
-  int x = a + q;
   for (; x < mid; ++x) {
-    const int take = x1[x] != x1[x - q];
-    c[x - a] = static_cast<char>(take);
-    count += take;
-    if (count > limit) return count;
+    if (x1[x] == x1[x - q]) {
+      std::uint64_t u, v;
+      if (x + 8 > mid) continue;
+      std::memcpy(&u, x1 + x, 8);
+      std::memcpy(&v, x1 + x - q, 8);
+      if (u != v) continue;
+      x = NextDifferingPair(x + 8, b, q);
+      if (x >= mid) break;
+    }
+    c[x - a] = call;
+    if (++count > limit) return count;
   }
-  // Without branches on the letters, which follow no pattern.
-  for (; x < b; ++x) {
-    const int differs = x1[x] != x1[x - q];
-    const int echoes = (x1[x] == x1[x - 2 * q]) & c[x - q - a];
-    const int take = differs & (echoes ^ 1);
-    c[x - a] = static_cast<char>(take);
-    count += take;
-    if (count > limit) break;
+  // Without branches on the letters, which follow no pattern, eight pairs
+  // at a time; eight agreeing pairs lead on to the next differing one.
+  while (x < b) {
+    const int stop = x + 8 <= b ? x + 8 : b;
+    if (stop - x == 8) {
+      std::uint64_t u, v;
+      std::memcpy(&u, x1 + x, 8);
+      std::memcpy(&v, x1 + x - q, 8);
+      if (u == v) {
+        x = NextDifferingPair(x + 8, b, q);
+        continue;
+      }
+    }
+    for (; x < stop; ++x) {
+      const int differs = x1[x] != x1[x - q];
+      const int echoes = (x1[x] == x1[x - 2 * q]) & (c[x - q - a] == call);
+      const int take = differs & (echoes ^ 1);
+      c[x - a] = static_cast<std::uint8_t>(call & -take);
+      count += take;
+    }
+    if (count > limit) return limit + 1;
   }
   return count;
 }
 
-}  // namespace
-
-int MismatchCount(int a, int b, int q) { return CountMismatches(a, b, q, INT_MAX); }
-
-// Smallest period of the letters a..b - 1 (prefix function).
-int SmallestPeriod(int a, int b) {
-  static thread_local Scratch<int> border;
-  const int len = b - a;
-  const char *x = seq_original1 + a;
-  if (border.size() < static_cast<size_t>(len) + 1) border.resize(static_cast<size_t>(len) + 1);
-  border[0] = -1;
-  int k = -1;
-  for (int i = 0; i < len; ++i) {
-    while (k >= 0 && x[k] != x[i]) k = border[static_cast<size_t>(k)];
-    border[static_cast<size_t>(i) + 1] = ++k;
+// Best periods already judged for runs of one first letter: a run of
+// period q over the same letters as an earlier run comes to the same end
+// once its best period reaches one the earlier run passed through.
+class Judged {
+ public:
+  void Start(int a) {
+    if (a == first_ || known_.empty()) {
+      first_ = a;
+      return;
+    }
+    // Clearing walks every bucket: a grown table is dropped instead.
+    if (known_.bucket_count() > 64)
+      known_ = std::unordered_map<long long, int>();
+    else
+      known_.clear();
+    first_ = a;
   }
-  return len - border[static_cast<size_t>(len)];
-}
+  int Find(int b, int q) const {
+    auto it = known_.find(Key(b, q));
+    return it == known_.end() ? 0 : it->second;
+  }
+  void Keep(int b, const Scratch<int> &path, int best) {
+    for (int q : path) known_.emplace(Key(b, q), best);
+  }
 
-int CheckRun1(const RepNode *run) {
-  endPstn = run->endPstn;
-  repLength = endPstn - initPos;
-  long long len = repLength;
-  int best = run->period;
-  int count = MismatchCount(initPos, endPstn, best);
-  int smallest = 0;  // smallest period of the run's letters, once needed
-  int first = best - 1 < repLength / 2 ? best - 1 : repLength / 2;
-  for (int q = first; q >= 1; --q) {
+ private:
+  static long long Key(int b, int q) { return static_cast<long long>(b) << 32 | static_cast<unsigned>(q); }
+  int first_ = 0;
+  std::unordered_map<long long, int> known_;
+};
+
+// The period check of one run a..b - 1 of period `period`.
+int JudgeRun(int a, int b, int period, Judged *judged) {
+  const long long len = b - a;
+  int best = period;
+  if (judged != nullptr) {
+    if (int known = judged->Find(b, best)) return known;
+  }
+  static constinit thread_local Scratch<int> path;  // the periods that were best on the way
+  path.assign(1, best);
+  int count = MismatchCount(a, b, best);
+  const int first = best - 1 < (b - a) / 2 ? best - 1 : (b - a) / 2;
+  int q = first;
+  for (; q >= 1; --q) {
     if (count == 0) {
       // The run repeats exactly with period best, so q has no error exactly
       // when it is a multiple of the run's smallest period (two periods of a
-      // word of at least their sum in length are multiples of the smallest).
-      if (smallest == 0) smallest = SmallestPeriod(initPos, endPstn);
-      if (q % smallest == 0) best = q;
-      continue;
+      // word of at least their sum in length are multiples of the smallest):
+      // the smallest multiple from q down is the smallest period itself.
+      const int smallest = SmallestPeriod(a, b);
+      if (smallest <= q) best = smallest;
+      break;
     }
     // q wins when its error rate k / (L - q) is not above count / (L - best):
     // (L - best) * k / (L - q) <= count, truncated, that is k <= limit. A
     // count beyond the limit need not be finished: on a long array of a
     // large unit most shifts fail after a few mismatches.
     long long limit = ((count + 1LL) * (len - q) - 1) / (len - best);
-    int k = CountMismatches(initPos, endPstn, q, limit < INT_MAX ? static_cast<int>(limit) : INT_MAX - 1);
+    int k = CountMismatches(a, b, q, limit < INT_MAX ? static_cast<int>(limit) : INT_MAX - 1);
     if ((len - best) * k / (len - q) <= count) {
       best = q;
       count = k;
+      if (judged != nullptr) {
+        if (int known = judged->Find(b, best)) {
+          best = known;
+          break;
+        }
+      }
+      path.push_back(best);
     }
   }
+  if (judged != nullptr) judged->Keep(b, path, best);
   return best;
+}
+
+}  // namespace
+
+int MismatchCount(int a, int b, int q) { return CountMismatches(a, b, q, INT_MAX); }
+
+int CheckRun1(const RepNode *run) {
+  endPstn = run->endPstn;
+  repLength = endPstn - initPos;
+  return JudgeRun(initPos, endPstn, run->period, nullptr);
 }
 
 void WriteJunkLetters() {
@@ -120,13 +194,18 @@ void CheckQuarnPeriod() {
   perLists = NewListArray(actPerBnd);
   if (perLists == nullptr) NoMemoryForChecking();
   constexpr int ahead = 8;  // start lists whose first run is fetched in advance
+  StretchScope stretches;
+  Judged judged;
   for (initPos = 1; initPos <= maxInitPstn; ++initPos) {
+    judged.Start(initPos);
     RepNode *run = initLists[initPos - 1];  // runs whose first letter is initPos
     // The records lie far apart; null is ignored.
     if (initPos + ahead <= maxInitPstn) __builtin_prefetch(initLists[initPos - 1 + ahead]);
     while (run != nullptr) {
       RepNode *next = run->next;
-      int b = CheckRun1(run);
+      endPstn = run->endPstn;
+      repLength = endPstn - initPos;
+      int b = JudgeRun(initPos, endPstn, run->period, &judged);
       RepNode *h = b >= minperiod && b <= maxperiod ? perLists[b] : nullptr;
       if (b < minperiod || b > maxperiod) {
         if (showjunk) {

@@ -7,6 +7,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/stretches.h"
 #include "driver/params.h"
 #include "common/window.h"
 #include "support/rep_lists.h"
@@ -93,6 +94,44 @@ int NaiveStart(const std::string &s, int a, int p, int k) {
     if (2LL * p * c > static_cast<long long>(y - a - 1) * (p + k)) result = y - 1;
   }
   return result;
+}
+
+// Long arrays trimmed at many periods inside one stage scope, where the scans
+// jump over the stretches that earlier trims remembered.
+TEST_F(RunAssembly, TrimmingThroughRememberedStretchesAgreesWithNaive) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 200; ++round) {
+    int unit = 1 + static_cast<int>(rng() % 20);
+    int n = 300 + static_cast<int>(rng() % 300);
+    std::vector<int> changed;
+    for (int i = static_cast<int>(rng() % 4); i > 0; --i) changed.push_back(unit + 1 + static_cast<int>(rng() % (n - unit)));
+    std::string text = PeriodicWith(unit, n, changed, round);
+    std::string back(text.rbegin(), text.rend());
+    TestWindow window(text);
+    seq_original2 = seq_original - 2;
+    StretchScope scope;
+    for (int i = 0; i < 40; ++i) {
+      int p = i % 2 == 0 ? unit * (1 + static_cast<int>(rng() % 6)) : 1 + static_cast<int>(rng() % 60);
+      if (4 * p + 4 > n) continue;
+      repPrd = p;
+      maxNumErr = 1 + static_cast<int>(rng() % 4);
+      // A run has an agreeing pair in its first and in its last period.
+      auto agrees = [p](const std::string &s, int x) {
+        for (int y = x + 1; y <= x + p; ++y)
+          if (s[y - 1] == s[y - 1 + p]) return true;
+        return false;
+      };
+      int a = 1 + static_cast<int>(rng() % (n - 2 * p - 1));
+      if (agrees(text, a)) {
+        ASSERT_EQ(FindRepStart(a), NaiveStart(text, a, p, maxNumErr)) << text << " a=" << a << " p=" << p;
+      }
+      int e = 2 * p + 2 + static_cast<int>(rng() % (n - 2 * p));
+      if (!agrees(back, n + 1 - e)) continue;
+      int end = e;
+      FindRepEnd(end);
+      ASSERT_EQ(end, n + 1 - NaiveStart(back, n + 1 - e, p, maxNumErr)) << text << " e=" << e << " p=" << p;
+    }
+  }
 }
 
 TEST_F(RunAssembly, TrimmingAgreesWithNaiveAndMirrorOnRandomRuns) {

@@ -137,6 +137,26 @@ std::string WithTooManyNs() {
   return fasta;
 }
 
+// Records of long arrays (periods 1 to 12, hundreds of letters, a
+// substitution in about 300 letters) between random letters: the searches
+// of every window remember and reuse many exact stretches.
+std::string LongArrays() {
+  Letters g;
+  std::string fasta;
+  for (int r = 1; r <= 4; ++r) {
+    std::string s;
+    while (s.size() < 3000) {
+      for (int i = 0; i < 60; ++i) s += g.Next();
+      std::string unit;
+      for (int i = 1 + static_cast<int>(g.Draw() % 12); i > 0; --i) unit += g.Next();
+      for (int i = 200 + static_cast<int>(g.Draw() % 400); i > 0; --i)
+        s += g.Draw() % 300 == 0 ? g.Next() : unit[static_cast<size_t>(i) % unit.size()];
+    }
+    fasta += ">arrays" + std::to_string(r) + "\n" + s + "\n";
+  }
+  return fasta;
+}
+
 const ThreadCase kCases[] = {
     {"Records", {"-fasta", "@"}, kPlain, 0},
     {"RecordsAsXml", {"-fasta", "-xmloutput", "o.xml", "@"}, kPlain, 0},
@@ -156,6 +176,8 @@ const ThreadCase kCases[] = {
     {"BedToStandardOutput", {"-fasta", "-win", "300", "-o", "bed=-", "@"}, kPlain, 0},
     {"BadLetterInMiddleRecord", {"-fasta", "-win", "300", "-xmloutput", "o.xml", "-o", "bed=o.bed", "@"},
      WithBadRecord(), 16},
+    {"LongArraysApproximate", {"-fasta", "-res", "3", "-win", "700", "-filter", "junk.txt", "@"},
+     LongArrays(), 0},
     {"TooManyNsInOneWindow", {"-fasta", "-res", "2", "-win", "300", "-xmloutput", "o.xml", "@"},
      WithTooManyNs(), 17},
 };

@@ -43,6 +43,7 @@ TEST(WorkedExample, CaccaccaWithAllowsmall) {
   SetBounds(b);
   step = -1;
   LastWindow = 1;
+  start_pstn = 0;  // the first window of the sequence
   Frame f("caccacca");
   const int n = 8;
   seq_original = f.window();

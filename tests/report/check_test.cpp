@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
+#include <vector>
 
 #include "approximate/global_factors.h"
 #include "approximate/runs.h"
@@ -22,6 +25,50 @@ int PlainCount(const std::string &s, int a, int b, int q) {
   int count = 0;
   for (int x = a + q; x < b; ++x) count += s[x - 1] != s[x - 1 - q];
   return count;
+}
+
+
+// The period check as a letter-by-letter reference: every pair counted in
+// turn (a differing pair that repeats a counted one a shift back, with the
+// letter two shifts back, is not counted), every shorter period tried.
+int ReferenceCount(const std::string &s, int a, int b, int q) {
+  std::vector<char> taken(static_cast<size_t>(b) + 1, 0);
+  int count = 0;
+  for (int x = a + q; x < b; ++x) {
+    bool differs = s[x - 1] != s[x - 1 - q];
+    bool echoes = x >= a + 2 * q && s[x - 1] == s[x - 1 - 2 * q] && taken[x - q];
+    taken[x] = differs && !echoes;
+    count += taken[x];
+  }
+  return count;
+}
+
+int ReferencePeriod(const std::string &s, int a, int b, int period) {
+  const long long len = b - a;
+  int best = period, count = ReferenceCount(s, a, b, period);
+  for (int q = std::min(period - 1, (b - a) / 2); q >= 1; --q) {
+    int k = ReferenceCount(s, a, b, q);
+    if ((len - best) * k / (len - q) <= count) best = q, count = k;
+  }
+  return best;
+}
+
+// Windows where many periods describe the same letters nearly as well.
+std::string RepetitiveWindow(int kind, std::mt19937 &rng) {
+  const char kBases[] = "ACGT";
+  const int n = 60 + static_cast<int>(rng() % 240);
+  std::string unit;
+  for (int i = 1 + static_cast<int>(rng() % (kind == 0 ? 1 : kind == 1 ? 2 : 30)); i > 0; --i) unit += kBases[rng() % 4];
+  std::string s;
+  while (static_cast<int>(s.size()) < n) s += unit;
+  s.resize(static_cast<size_t>(n));
+  for (int i = static_cast<int>(rng() % 5); i > 0; --i) {
+    char &c = s[rng() % s.size()];
+    c = kBases[(std::string(kBases).find(c) + 1 + rng() % 3) % 4];
+  }
+  if (kind == 3)
+    for (char &c : s) c = kBases[rng() % 4];
+  return s;
 }
 
 TEST(MismatchCount, SingleSubstitutionCountsOnce) {
@@ -94,6 +141,23 @@ TEST(CheckRun1, ComparesRatesOfLongRunsWithoutOverflow) {
   EXPECT_EQ(CheckRun1(&run), 3);
 }
 
+
+TEST(CheckRun1, AgreesWithTheReferenceOnRepetitiveWindows) {
+  std::mt19937 rng(17);
+  for (int round = 0; round < 1500; ++round) {
+    const std::string text = RepetitiveWindow(round % 4, rng);
+    TestWindow window(text);
+    const int n = lenWrd;
+    int a = 1 + static_cast<int>(rng() % (n / 3));
+    int b = n + 1 - static_cast<int>(rng() % (n / 3));
+    int period = 1 + static_cast<int>(rng() % ((b - a) / 2));
+    ASSERT_EQ(MismatchCount(a, b, period), ReferenceCount(text, a, b, period)) << text;
+    initPos = a;
+    RepNode run{0, period, a, b, nullptr};
+    ASSERT_EQ(CheckRun1(&run), ReferencePeriod(text, a, b, period)) << text << " a=" << a << " b=" << b << " p=" << period;
+  }
+}
+
 class PeriodCheck : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -153,6 +217,45 @@ TEST_F(PeriodCheck, RelabelsDropsAndMerges) {
       if (perLists[p] != nullptr) got[p] = ListOf(perLists[p]);
     EXPECT_EQ(got, c.expect);
     EXPECT_EQ(FileText(junkfile), c.junk);
+    FreeListArray(perLists, actPerBnd);
+  }
+  minperiod = 1;
+}
+
+
+// Runs over the same letters with many periods, checked as one level: the
+// periods judged along the way are shared between them. Every run is
+// rejected below minperiod, so the filter file lists each judged period.
+TEST_F(PeriodCheck, RunsOverTheSameLettersAgreeWithTheReference) {
+  std::mt19937 rng(23);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::fclose(junkfile);
+    junkfile = std::tmpfile();
+    const std::string text = RepetitiveWindow(round % 4, rng);
+    TestWindow window(text);
+    minperiod = lenWrd + 1;
+    maxperiod = lenWrd;
+    actPerBnd = lenWrd;
+    maxInitPstn = 3;
+    initLists = NewListArray(maxInitPstn);
+    // Starts 1..3, two ends each, every period up to half the run; in each
+    // start list the lower periods come first, as the run assembly files them.
+    std::string expect;
+    for (int start = 1; start <= 3; ++start) {
+      std::vector<Rep> runs;
+      for (int end : {lenWrd + 1, lenWrd - static_cast<int>(rng() % 9)})
+        for (int p = 1; p <= (end - start) / 2; ++p) runs.emplace_back(p, start - 1, end);
+      std::stable_sort(runs.begin(), runs.end());
+      initLists[start - 1] = MakeList(runs);
+      for (const Rep &r : runs) {
+        int b = std::get<2>(r);
+        expect += text.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(b - start)) + "\nis of period " +
+                  std::to_string(ReferencePeriod(text, start, b, std::get<0>(r))) + "\n\n";
+      }
+    }
+    CheckQuarnPeriod();
+    EXPECT_EQ(FileText(junkfile), expect);
     FreeListArray(perLists, actPerBnd);
   }
   minperiod = 1;

@@ -1,0 +1,193 @@
+#include "common/stretches.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "common/window.h"
+
+constinit thread_local Stretches *stageStretches = nullptr;
+
+namespace {
+
+// Agreements at least this long are worth remembering as a stretch.
+constexpr int kRemember = 32;
+// Periods tried first for the letters of a long agreement: a stretch of a
+// short period serves every shift.
+constexpr int kShortPeriods = 4;
+// Stretches are filed by the blocks of 2^kBlockShift letters they reach into.
+constexpr int kBlockShift = 6;
+
+std::uint64_t Load(const char *p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Offset of the lowest- and highest-addressed differing byte of a nonzero XOR.
+int LowByte(std::uint64_t d) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(d) >> 3;
+  return std::countl_zero(d) >> 3;
+}
+int HighByte(std::uint64_t d) {
+  if constexpr (std::endian::native == std::endian::little) return 7 - (std::countl_zero(d) >> 3);
+  return 7 - (std::countr_zero(d) >> 3);
+}
+
+// Pair scans comparing eight letters at a time.
+int ScanNext(const char *s, int x, int end, int p) {
+  int y = x;
+  for (; y + 8 <= end; y += 8) {
+    const std::uint64_t d = Load(s + y) ^ Load(s + y - p);
+    if (d != 0) return y + LowByte(d);
+  }
+  for (; y < end; ++y)
+    if (s[y] != s[y - p]) return y;
+  return end;
+}
+
+int ScanPrev(const char *s, int y0, int lo, int p) {
+  int y = y0;
+  for (; y - 8 >= lo; y -= 8) {
+    const std::uint64_t d = Load(s + y - 7) ^ Load(s + y - 7 - p);
+    if (d != 0) return y - 7 + HighByte(d);
+  }
+  for (; y > lo; --y)
+    if (s[y] != s[y - p]) return y;
+  return lo;
+}
+
+int PrefixPeriod(const char *x, int len) {
+  static constinit thread_local std::vector<int> border;
+  if (border.size() < static_cast<size_t>(len) + 1) border.resize(static_cast<size_t>(len) + 1);
+  border[0] = -1;
+  int k = -1;
+  for (int i = 0; i < len; ++i) {
+    while (k >= 0 && x[k] != x[i]) k = border[static_cast<size_t>(k)];
+    border[static_cast<size_t>(i) + 1] = ++k;
+  }
+  return len - border[static_cast<size_t>(len)];
+}
+
+}  // namespace
+
+const ExactStretch *Stretches::Find(int from, int to, int p) {
+  // A stretch holds from..to - 1 with a period dividing p (0: any period).
+  auto holds = [&](const ExactStretch &st) {
+    return st.first <= from && to <= st.end && (p == 0 || p % st.period == 0);
+  };
+  if (to - from > longest_) return nullptr;
+  if (holds(known_[static_cast<size_t>(last_)])) return &known_[static_cast<size_t>(last_)];
+  for (int l = blockHead_[static_cast<size_t>((to - 1) >> kBlockShift)]; l >= 0; l = links_[static_cast<size_t>(l)].second) {
+    const int k = links_[static_cast<size_t>(l)].first;
+    if (holds(known_[static_cast<size_t>(k)])) {
+      last_ = k;
+      return &known_[static_cast<size_t>(k)];
+    }
+  }
+  return nullptr;
+}
+
+void Stretches::File(int block, int k) {
+  int &head = blockHead_[static_cast<size_t>(block)];
+  links_.emplace_back(k, head);
+  head = static_cast<int>(links_.size()) - 1;
+}
+
+const ExactStretch *Stretches::Covering(int y, int p) { return Find(y - p, y + 1, p); }
+
+const ExactStretch *Stretches::Holding(int a, int b) { return Find(a, b, 0); }
+
+void Stretches::Remember(int x, int y, int p) {
+  // A short period of the agreeing letters themselves comes first.
+  int d = 0;
+  for (int q = 1; q <= kShortPeriods && q < p && d == 0; ++q)
+    if (p % q == 0 && ScanNext(s_, x + q, x + kRemember, q) == x + kRemember) d = q;
+  int first, end, period;
+  if (d != 0) {
+    if (Find(x, x + kRemember, d) != nullptr) return;  // known already
+    first = ScanPrev(s_, x + d - 1, d, d) - d + 1;
+    end = ScanNext(s_, x + kRemember, n_ + 1, d);
+    period = d;  // no shorter period fits kRemember letters
+  } else {
+    first = ScanPrev(s_, x - 1, p, p) - p + 1;
+    end = ScanNext(s_, y, n_ + 1, p);
+    if (end - first < 2 * p) return;
+    // Two periods long: the smallest period divides p or is p.
+    const int root = PrefixPeriod(s_ + first, p);
+    period = p % root == 0 ? root : p;
+  }
+  if (blockHead_.empty()) blockHead_.assign(static_cast<size_t>((n_ + 1) >> kBlockShift) + 1, -1);
+  for (int l = blockHead_[static_cast<size_t>(first >> kBlockShift)]; l >= 0; l = links_[static_cast<size_t>(l)].second) {
+    const int k = links_[static_cast<size_t>(l)].first;
+    const ExactStretch &st = known_[static_cast<size_t>(k)];
+    if (st.first == first && st.period == period) {
+      last_ = k;
+      return;
+    }
+  }
+  const int k = static_cast<int>(known_.size());
+  known_.push_back(ExactStretch{first, end, period});
+  for (int b = first >> kBlockShift; b <= (end - 1) >> kBlockShift; ++b) File(b, k);
+  if (end - first > longest_) longest_ = end - first;
+  last_ = k;
+}
+
+int Stretches::NextDiffering(int x, int end, int p) {
+  // Most pairs of unrelated letters differ at once or within a few words:
+  // the stretches are looked up only past kRemember agreeing pairs.
+  if (x >= end) return end;
+  if (s_[x] != s_[x - p]) return x;
+  const int ahead = x + kRemember < end ? x + kRemember : end;
+  int y = ScanNext(s_, x, ahead, p);
+  if (y < ahead || y >= end) return y;
+  if (const ExactStretch *st = Covering(y, p)) return st->end < end ? st->end : end;
+  y = ScanNext(s_, y, end, p);
+  Remember(x, y, p);
+  return y;
+}
+
+int Stretches::PrevDiffering(int y0, int lo, int p) {
+  if (y0 <= lo) return lo;
+  if (s_[y0] != s_[y0 - p]) return y0;
+  const int ahead = y0 - kRemember > lo ? y0 - kRemember : lo;
+  int y = ScanPrev(s_, y0, ahead, p);
+  if (y > ahead || y <= lo) return y;
+  // The pairs (z, z - p) of a stretch agree for z - p >= first; the one
+  // below them differs when there is a letter before the stretch.
+  if (const ExactStretch *st = Find(y - p, y + 1, p)) {
+    y = st->first + p - 1;
+    if (y <= lo) return lo;
+    return st->first > 1 ? y : ScanPrev(s_, y, lo, p);
+  }
+  int z = ScanPrev(s_, y, lo, p);
+  Remember(z + 1, y0 + 1, p);
+  return z;
+}
+
+StretchScope::StretchScope() : stretches_(seq_original1, lenWrd), outer_(stageStretches) {
+  stageStretches = &stretches_;
+}
+
+StretchScope::~StretchScope() { stageStretches = outer_; }
+
+int NextDifferingPair(int x, int end, int p) {
+  if (stageStretches != nullptr) return stageStretches->NextDiffering(x, end, p);
+  return ScanNext(seq_original1, x, end, p);
+}
+
+int PrevDifferingPair(int y0, int lo, int p) {
+  if (stageStretches != nullptr) return stageStretches->PrevDiffering(y0, lo, p);
+  return ScanPrev(seq_original1, y0, lo, p);
+}
+
+int SmallestPeriod(int a, int b) {
+  if (stageStretches != nullptr) {
+    // Inside a remembered stretch twice its period long, the letters keep its
+    // smallest period: a shorter one would divide it.
+    const ExactStretch *st = stageStretches->Holding(a, b);
+    if (st != nullptr && b - a >= 2 * st->period) return st->period;
+  }
+  return PrefixPeriod(seq_original1 + a, b - a);
+}

@@ -1,0 +1,76 @@
+// Scans for the next pair of letters a shift apart that differ, and the
+// stretches of the window that repeat exactly, remembered while a stage runs
+// so that later scans through the same stretch for a multiple of its period
+// jump over it instead of comparing it letter by letter again. Without a
+// stage scope the scans compare every pair (eight at a time).
+#pragma once
+
+#include <utility>
+#include <vector>
+
+struct ExactStretch {
+  int first;   // first letter
+  int end;     // after the last letter; the pair (end, end - period) differs or end is n + 1
+  int period;  // smallest period of first..end - 1; the stretch is at least twice as long
+};
+
+class Stretches {
+ public:
+  // letters[1..n] are the window letters.
+  Stretches(const char *letters, int n) : s_(letters), n_(n) {}
+  // First y in [x, end) whose letter differs from the letter p before it; end
+  // when there is none. Reads letters x - p .. end - 1 at most.
+  int NextDiffering(int x, int end, int p);
+  // Last y in (lo, y0] whose letter differs from the letter p before it; lo
+  // when there is none. Reads letters lo + 1 - p .. y0 at most.
+  int PrevDiffering(int y0, int lo, int p);
+  // A remembered stretch holding the letters a..b - 1, or nullptr.
+  const ExactStretch *Holding(int a, int b);
+  const char *Letters() const { return s_; }
+  int Length() const { return n_; }
+
+ private:
+  // A remembered stretch that holds the pairs (y, y - p) from y on, with a
+  // period that divides p.
+  const ExactStretch *Covering(int y, int p);
+  // The letters x - p .. y - 1 repeat with period p: remember the stretch
+  // around them when it is long enough to be met again.
+  void Remember(int x, int y, int p);
+  const ExactStretch *Find(int from, int to, int p);
+  void File(int block, int k);
+
+  const char *s_;
+  int n_;
+  std::vector<ExactStretch> known_;
+  // Stretches by the blocks of 64 letters they reach into: the first link of
+  // each block (-1: none), and per link the stretch and the next link.
+  std::vector<int> blockHead_;
+  std::vector<std::pair<int, int>> links_;
+  int longest_ = 0;  // length of the longest stretch
+  int last_ = -1;    // the latest stretch found or used
+};
+
+// Stretches of the stage that runs on this thread, nullptr outside a stage
+// scope.
+extern constinit thread_local Stretches *stageStretches;
+
+// Remembers stretches of the current window while it lives.
+class StretchScope {
+ public:
+  StretchScope();
+  ~StretchScope();
+  StretchScope(const StretchScope &) = delete;
+  StretchScope &operator=(const StretchScope &) = delete;
+
+ private:
+  Stretches stretches_;
+  Stretches *outer_;
+};
+
+// The first y in [x, end) with letters[y] != letters[y - p] (seq_original1),
+// through the stage's stretches when a scope is open; end when none.
+int NextDifferingPair(int x, int end, int p);
+// The last y in (lo, y0] with letters[y] != letters[y - p]; lo when none.
+int PrevDifferingPair(int y0, int lo, int p);
+// Smallest period of the letters a..b - 1 of seq_original1 (prefix function).
+int SmallestPeriod(int a, int b);
