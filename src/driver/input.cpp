@@ -10,6 +10,7 @@
 #include "approximate/runs.h"
 #include "driver/closing.h"
 #include "driver/params.h"
+#include "driver/reader.h"
 #include "driver/window.h"
 #include "exact/maxreps.h"
 #include "report/format.h"
@@ -66,6 +67,7 @@ void SetInputFile(const char *path) { inputPath = path; }
 int RetrieveByte(FILE *file) {
   int c = std::getc(file);
   if (c == EOF && std::ferror(file)) {
+    EndOnBrokenInput(Closing::Results);
     std::fprintf(stderr, "Error: Cannot read file '%s'!\n", inputPath);
     EndRun(3, Closing::Results);
   }

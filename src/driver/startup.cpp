@@ -1,7 +1,5 @@
 #include "driver/startup.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "driver/closing.h"
 #include "driver/input.h"
 #include "driver/params.h"
+#include "driver/reader.h"
 
 const char kProjectAddress[] = "https://quarn.invalid";
 
@@ -181,20 +180,11 @@ void WriteXmlParameters(bool commandLine, const char *sequence) {
   std::fputs("<results>\n", f);
 }
 
-[[noreturn]] void CannotOpen(const char *path) {
-  std::fprintf(stderr, "Error: Cannot open file '%s'!\n", path);
-  EndRun(3, Closing::Head);
-}
-
-// Opens the sequence file and measures it. A directory opens but cannot be
-// read, and a file whose size is unknown cannot be measured: both count as
-// files that cannot be opened.
+// Opens the sequence file and measures its text.
 FILE *OpenInput(const char *path) {
-  FILE *file = std::fopen(path, "r");
-  if (file == nullptr) CannotOpen(path);
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) CannotOpen(path);
-  inputLength = ClampLength(static_cast<std::int64_t>(info.st_size));
+  std::int64_t length = 0;
+  FILE *file = OpenSequenceInput(path, length);
+  inputLength = ClampLength(length);
   return file;
 }
 
