@@ -10,11 +10,11 @@
 # nothing: the cost of the reading alone.
 #
 # usage: bench/gzip_cost.sh
-# env:   RUNS=5  WORK=/tmp/dir (kept; default a fresh temporary directory, removed)
+# env:   RUNS=5  DATA=../shared/data  WORK=/tmp/dir (kept; default a fresh temporary directory, removed)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
-data="$root/../shared/data"
+data=${DATA:-$root/../shared/data}
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" -j2 --target quarn >/dev/null

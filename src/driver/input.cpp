@@ -65,7 +65,8 @@ void SearchWindow(char *window, int length) {
 void SetInputFile(const char *path) { inputPath = path; }
 
 int RetrieveByte(FILE *file) {
-  int c = std::getc(file);
+  // One thread reads the input: the byte needs no lock of the stream.
+  int c = getc_unlocked(file);
   if (c == EOF && std::ferror(file)) {
     EndOnBrokenInput(Closing::Results);
     std::fprintf(stderr, "Error: Cannot read file '%s'!\n", inputPath);

@@ -30,6 +30,7 @@ struct TextSource {
   bool broken = false;    // the last read failed on broken gzip data
   std::string path;
   std::string failure;    // message of that failure
+  std::vector<char> buffer;  // the stream's buffer
 };
 
 // The run reads one input.
@@ -208,7 +209,8 @@ FILE *OpenSequenceInput(const char *path, std::int64_t &length) {
   cookie_io_functions_t io = {ReadText, nullptr, nullptr, CloseText};
   FILE *file = fopencookie(&source, "r", io);
   if (file == nullptr) CannotRead(path);
-  std::setvbuf(file, nullptr, _IOFBF, kChunk);
+  source.buffer.resize(kChunk);
+  std::setvbuf(file, source.buffer.data(), _IOFBF, source.buffer.size());
   return file;
 }
 
