@@ -147,4 +147,47 @@ TEST(Reader, GzipDataBrokenAfterItsMeasureEndsTheRun) {
               "is truncated\n</results>\n<errorcode>18</errorcode>\n</quarn>\n$");
 }
 
+
+// Standard input redirected from a file is read in place, from where the
+// file stands; exits with 0 when the text is the file's from its fourth byte.
+[[noreturn]] void ReadRedirectedStandardInput(bool gzip) {
+  std::string path = MakeTempDir() + "/seq.fa";
+  std::string text = ">r\n" + Letters(300) + "\n";
+  if (gzip) {
+    WriteFile(path, "xyz");
+    WriteGzip(path, text, "ab");
+  } else {
+    WriteFile(path, "xyz" + text);
+  }
+  int fd = open(path.c_str(), O_RDONLY);
+  char skipped[3];
+  if (read(fd, skipped, 3) != 3 || dup2(fd, STDIN_FILENO) != STDIN_FILENO) std::exit(2);
+  std::int64_t length = 0;
+  FILE *file = OpenSequenceInput("-", length);
+  std::exit(length == static_cast<std::int64_t>(text.size()) && ReadAll(file) == text ? 0 : 1);
+}
+
+TEST(Reader, StandardInputFromAFileIsReadWhereItStands) {
+  EXPECT_EXIT(ReadRedirectedStandardInput(false), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ReadRedirectedStandardInput(true), ::testing::ExitedWithCode(0), "");
+}
+
+// A pipe on standard input whose copy cannot be made.
+[[noreturn]] void CopyPipeTo(const char *dir) {
+  int ends[2];
+  if (pipe(ends) != 0 || write(ends[1], "ACGT\n", 5) != 5) std::exit(2);
+  close(ends[1]);
+  dup2(ends[0], STDIN_FILENO);
+  setenv("TMPDIR", dir, 1);
+  std::int64_t length = 0;
+  OpenSequenceInput("-", length);
+  std::exit(0);
+}
+
+TEST(Reader, StreamThatCannotBeCopiedEndsTheRun) {
+  EXPECT_EXIT(CopyPipeTo("/nonexistent-quarn-dir"), ::testing::ExitedWithCode(kNoTemporaryCopy),
+              "^Error: cannot copy '-' to a temporary file in /nonexistent-quarn-dir "
+              "\\(mkstemp: No such file or directory\\)\n$");
+}
+
 }  // namespace
