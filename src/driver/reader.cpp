@@ -30,11 +30,13 @@ struct TextSource {
   bool broken = false;    // the last read failed on broken gzip data
   std::string path;
   std::string failure;    // message of that failure
-  std::vector<char> buffer;  // the stream's buffer
 };
 
 // The run reads one input.
 TextSource source;
+// The stream's buffer: static, so that it outlives the stream however the
+// run ends.
+char streamBuffer[kChunk];
 
 [[noreturn]] void CannotOpen(const char *path) {
   std::fprintf(stderr, "Error: Cannot open file '%s'!\n", path);
@@ -54,6 +56,8 @@ std::string GzipFailure(gzFile gz, const std::string &path) {
   const char *what = gzerror(gz, &code);
   if (code == Z_OK || code == Z_ERRNO) return "";
   if (code == Z_BUF_ERROR) return "Error: the gzip data of file '" + path + "' is truncated\n";
+  if (code == Z_MEM_ERROR)
+    return "Error: Not enough memory to decompress the gzip data of file '" + path + "'\n";
   // zlib's message starts with its own name for the file.
   const char *colon = std::strstr(what, ": ");
   if (colon != nullptr) what = colon + 2;
@@ -178,6 +182,8 @@ int CloseText(void *cookie) {
 
 }  // namespace
 
+// A directory opens but cannot be read: it counts as a file that cannot be
+// opened.
 FILE *OpenSequenceInput(const char *path, std::int64_t &length) {
   bool standardInput = std::strcmp(path, "-") == 0;
   int fd = standardInput ? STDIN_FILENO : open(path, O_RDONLY);
@@ -209,8 +215,7 @@ FILE *OpenSequenceInput(const char *path, std::int64_t &length) {
   cookie_io_functions_t io = {ReadText, nullptr, nullptr, CloseText};
   FILE *file = fopencookie(&source, "r", io);
   if (file == nullptr) CannotRead(path);
-  source.buffer.resize(kChunk);
-  std::setvbuf(file, source.buffer.data(), _IOFBF, source.buffer.size());
+  std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
   return file;
 }
 
