@@ -52,11 +52,11 @@ EOF
 fi
 ls -l large.fa large.fa.gz
 
-# run NAME INPUT: quarn -fasta with the options given, timed.
+# run NAME INPUT [STDIN]: quarn -fasta with the options given on INPUT
+# (with STDIN on its standard input), timed.
 run() {
-  local name=$1 input=$2 status=0
-  /usr/bin/time -v -o "$name.time" "$quarn" -fasta "${extra[@]}" "$input" > "$name.out" 2> "$name.err" || status=$?
-  # /usr/bin/time reports a non-zero status of the command in its first line
+  local name=$1 input=$2 feed=${3:-/dev/null} status=0
+  /usr/bin/time -v -o "$name.time" "$quarn" -fasta "${extra[@]}" "$input" < "$feed" > "$name.out" 2> "$name.err" || status=$?
   local wall peak
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$name.time")
   peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$name.time")
@@ -66,5 +66,8 @@ extra=("$@")
 echo "options: -fasta ${extra[*]}"
 run plain large.fa
 run gzip large.fa.gz
-if cmp -s plain.out gzip.out && cmp -s plain.err gzip.err; then echo "outputs agree"; else echo "outputs differ"; fi
+run stdin - large.fa.gz
+for name in gzip stdin; do
+  if cmp -s plain.out $name.out && cmp -s plain.err $name.err; then echo "$name: output agrees"; else echo "$name: output differs"; fi
+done
 grep -c '^Processing sequence' plain.out | sed 's/^/records processed: /'
