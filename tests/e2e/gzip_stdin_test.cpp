@@ -39,6 +39,8 @@ std::string GzipMembers(const std::string &text) {
 }
 
 enum class Way { File, GzipFile, MembersFile, StdinPlain, StdinGzip, DevStdinPipe };
+const char *const kWayNames[] = {"plain file", "gzip file", "gzip members file", "plain on stdin",
+                                 "gzip on stdin", "gzip members on a pipe as /dev/stdin"};
 
 struct Outcome {
   RunResult run;
@@ -123,7 +125,7 @@ TEST_P(EveryWay, GivesThePlainFileRun) {
   Outcome plain = RunWay(Way::File, c.args, c.text);
   for (Way way : {Way::GzipFile, Way::MembersFile, Way::StdinPlain, Way::StdinGzip, Way::DevStdinPipe}) {
     Outcome o = RunWay(way, c.args, c.text);
-    SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)));
+    SCOPED_TRACE(kWayNames[static_cast<int>(way)]);
     EXPECT_EQ(o.run.out, plain.run.out);
     EXPECT_EQ(o.run.err, plain.run.err);
     EXPECT_EQ(o.run.status, plain.run.status);
