@@ -3,7 +3,8 @@
 # made of many records (random letters, lines of 60, a few runs of N in each
 # record), compresses it, and runs quarn on the plain and the gzip file with
 # the exact search and the options given, reporting wall time, peak memory
-# and exit status of each run and whether the two outputs agree. The files
+# and exit status of each run and whether the outputs agree; the gzip file is
+# also read from standard input. The files
 # are deleted at the end unless WORK is given.
 #
 # usage: bench/large_input.sh [quarn options]    e.g. bench/large_input.sh -win 1000000
