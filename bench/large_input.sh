@@ -4,8 +4,8 @@
 # record), compresses it, and runs quarn on the plain and the gzip file with
 # the exact search and the options given, reporting wall time, peak memory
 # and exit status of each run and whether the outputs agree; the gzip file is
-# also read from standard input. The files
-# are deleted at the end unless WORK is given.
+# also read from standard input. The files are deleted at the end unless WORK
+# is given.
 #
 # usage: bench/large_input.sh [quarn options]    e.g. bench/large_input.sh -win 1000000
 # env:   BYTES=2200000000 (size of the plain file)  RECORD=11000000 (letters per record)
