@@ -4,7 +4,7 @@
 # record), compresses it, and runs quarn on the plain and the gzip file with
 # the exact search and the options given, reporting wall time, peak memory
 # and exit status of each run and whether the outputs agree; the gzip file is
-# also read from standard input. The files are deleted at the end unless WORK
+# also piped to standard input. The files are deleted at the end unless WORK
 # is given.
 #
 # usage: bench/large_input.sh [quarn options]    e.g. bench/large_input.sh -win 1000000
@@ -53,11 +53,11 @@ EOF
 fi
 ls -l large.fa large.fa.gz
 
-# run NAME INPUT [STDIN]: quarn -fasta with the options given on INPUT
-# (with STDIN on its standard input), timed.
+# run NAME INPUT [PIPED]: quarn -fasta with the options given on INPUT (with
+# the file PIPED fed to its standard input through a pipe), timed.
 run() {
   local name=$1 input=$2 feed=${3:-/dev/null} status=0
-  /usr/bin/time -v -o "$name.time" "$quarn" -fasta "${extra[@]}" "$input" < "$feed" > "$name.out" 2> "$name.err" || status=$?
+  cat "$feed" | /usr/bin/time -v -o "$name.time" "$quarn" -fasta "${extra[@]}" "$input" > "$name.out" 2> "$name.err" || status=$?
   local wall peak
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$name.time")
   peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$name.time")
