@@ -18,6 +18,7 @@
 #include "driver/jobs.h"
 #include "driver/params.h"
 #include "driver/progress.h"
+#include "driver/reader.h"
 #include "exact/maxreps.h"
 #include "output/outputs.h"
 #include "output/records.h"
@@ -148,8 +149,10 @@ void SearchWindow(char *window, int length) {
 void SetInputFile(const char *path) { inputPath = path; }
 
 int RetrieveByte(FILE *file) {
-  int c = std::getc(file);
+  // One thread reads the input: the byte needs no lock of the stream.
+  int c = getc_unlocked(file);
   if (c == EOF && std::ferror(file)) {
+    EndOnBrokenInput(Closing::Results);
     std::fprintf(Err(), "Error: Cannot read file '%s'!\n", inputPath);
     EndRun(status::kCannotOpenInput, Closing::Results);
   }

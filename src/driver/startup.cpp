@@ -1,8 +1,6 @@
 #include "driver/startup.h"
 #include "common/streams.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "driver/params.h"
 #include "driver/paths.h"
 #include "driver/progress.h"
+#include "driver/reader.h"
 #include "driver/reset.h"
 #include "output/catalogs.h"
 #include "output/html.h"
@@ -267,21 +266,12 @@ void WriteXmlParameters(bool commandLine, const char *sequence) {
   std::fputs("<results>\n", f);
 }
 
-[[noreturn]] void CannotOpen(const char *path) {
-  std::fprintf(Err(), "Error: Cannot open file '%s'!\n", path);
-  EndRun(status::kCannotOpenInput, Closing::Head);
-}
-
-// Opens the sequence file and measures it. A directory opens but cannot be
-// read, and a file whose size is unknown cannot be measured: both count as
-// files that cannot be opened.
+// Opens the sequence file and measures its text.
 FILE *OpenInput(const char *path) {
-  FILE *file = std::fopen(path, "r");
-  if (file == nullptr) CannotOpen(path);
+  std::int64_t length = 0;
+  FILE *file = OpenSequenceInput(path, length);
   NoteInputFile(file);
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) CannotOpen(path);
-  inputLength = ClampLength(static_cast<std::int64_t>(info.st_size));
+  inputLength = ClampLength(length);
   return file;
 }
 

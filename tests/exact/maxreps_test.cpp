@@ -92,6 +92,7 @@ TEST(WorkedExample, CaccaccaWithAllowsmall) {
   {
     Capture cap;
     nrRep = 0;
+    start_pstn = 0;  // positions are listed from the window's start
     Showquarn();
     listed = cap.Reps();
   }

@@ -34,8 +34,12 @@ void WriteFile(const std::string &path, const std::string &text) {
   out << text;
 }
 
-RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir,
-                   const std::string &argv0) {
+namespace {
+
+// Runs quarn as RunQuarn does, with standard input read from `input` when it
+// is a descriptor (-1: inherited).
+RunResult RunQuarnReading(int input, const std::vector<std::string> &args, const std::string &dir,
+                          const std::string &argv0) {
   std::string tmp = MakeTempDir();
   std::string outPath = tmp + "/stdout", errPath = tmp + "/stderr";
   pid_t pid = fork();
@@ -45,6 +49,7 @@ RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir,
     int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(o, 1);
     dup2(e, 2);
+    if (input >= 0) dup2(input, 0);
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(125);
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(argv0.c_str()));
@@ -62,6 +67,37 @@ RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir,
   unlink(outPath.c_str());
   unlink(errPath.c_str());
   rmdir(tmp.c_str());
+  return r;
+}
+
+}  // namespace
+
+RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir,
+                   const std::string &argv0) {
+  return RunQuarnReading(-1, args, dir, argv0);
+}
+
+RunResult RunQuarnWithInput(const std::vector<std::string> &args, const std::string &input,
+                            const std::string &dir) {
+  int ends[2];
+  if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  // A writer of its own, so that a run that stops reading early cannot block
+  // or kill the test.
+  pid_t writer = fork();
+  if (writer < 0) throw std::runtime_error("fork failed");
+  if (writer == 0) {
+    close(ends[0]);
+    for (size_t done = 0; done < input.size();) {
+      ssize_t put = write(ends[1], input.data() + done, input.size() - done);
+      if (put <= 0) _exit(1);
+      done += static_cast<size_t>(put);
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  RunResult r = RunQuarnReading(ends[0], args, dir, "quarn");
+  close(ends[0]);
+  waitpid(writer, nullptr, 0);
   return r;
 }
 

@@ -15,6 +15,11 @@ struct RunResult {
 RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir = "",
                    const std::string &argv0 = "quarn");
 
+// Runs quarn as RunQuarn does, with `input` fed to its standard input
+// through a pipe.
+RunResult RunQuarnWithInput(const std::vector<std::string> &args, const std::string &input,
+                            const std::string &dir = "");
+
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTempDir();
 std::string ReadFile(const std::string &path);
