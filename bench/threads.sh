@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quarn=${1:-build/quarn}
-data=/work/shared/data
+data=${DATA:-$(cd "$(dirname "$0")/.." && pwd)/../shared/data}
 tmp=${TMPDIR:-/tmp}/quarn-threads-bench
 mkdir -p "$tmp"
 for g in human-chrX-part kpneumoniae-hs11286; do
