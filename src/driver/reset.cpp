@@ -10,6 +10,7 @@
 #include "driver/closing.h"
 #include "driver/params.h"
 #include "common/window.h"
+#include "exact/extension.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
 #include "factorization/secondary_tree.h"
@@ -90,6 +91,7 @@ void ForgetRunMemory() {
   maxTransRep = nxtTransRep = nullptr;
   newTransRep = &maxTransRep;
   actTransPrd = 0;
+  ForgetExtensionArrays();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "encoding/recode.h"
 #include "common/streams.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,18 +14,19 @@
 
 namespace {
 
-// The code of a letter of the window: 1..4 for a, c, g, t in either case, 5
-// for an ambiguous base, 0 for any other byte.
-int LetterCode(char c) {
-  switch (c) {
-    case 'a': case 'A': return 1;
-    case 'c': case 'C': return 2;
-    case 'g': case 'G': return 3;
-    case 't': case 'T': return 4;
-    case 'n': case 'N': return 5;
-    default: return 0;
+// The code of each byte as a letter of the window: 1..4 for a, c, g, t in
+// either case, 5 for an ambiguous base, 0 for any other byte.
+constexpr std::array<unsigned char, 256> kLetterCodes = [] {
+  std::array<unsigned char, 256> codes{};
+  const char *letters = "acgtn";
+  for (int k = 0; k < 5; ++k) {
+    codes[static_cast<unsigned char>(letters[k])] = static_cast<unsigned char>(k + 1);
+    codes[static_cast<unsigned char>(letters[k] - 'a' + 'A')] = static_cast<unsigned char>(k + 1);
   }
-}
+  return codes;
+}();
+
+int LetterCode(char c) { return kLetterCodes[static_cast<unsigned char>(c)]; }
 
 // The draw of an ambiguous base.
 int DrawBase(RandomDraws &draws) { return draws.Next() % 4 + 1; }

@@ -23,14 +23,41 @@ constinit thread_local int maxLftRoot = 0;
 
 namespace {
 
+void NoMemoryForRepetitions() {
+  std::fputs("Not enough memory for saving the repetitions\n", Err());
+  EndRun(status::kNoMemoryWindow, Closing::Window);
+}
+
 int *NewExtArray(int count) {
   if (count < 1) count = 1;
   int *a = static_cast<int *>(QuarnCalloc(static_cast<size_t>(count), sizeof(int)));
-  if (a == nullptr) {
-    std::fputs("Not enough memory for saving the repetitions\n", Err());
-    EndRun(status::kNoMemoryWindow, Closing::Window);
-  }
+  if (a == nullptr) NoMemoryForRepetitions();
   return a;
+}
+
+// The four extension arrays of the boundary search, kept from one boundary
+// to the next of a window and given back after its last boundary.  An array
+// only grows, by one allocation each time, to at least twice its size.
+struct ExtArray {
+  int *entries;
+  int size;
+};
+constinit thread_local ExtArray extArrays[4] = {};
+
+int *ExtArrayOf(int which, int count) {
+  if (count < 1) count = 1;
+  ExtArray &a = extArrays[which];
+  if (count > a.size) {
+    long doubled = 2L * a.size;
+    int size = doubled > count ? static_cast<int>(doubled < INT32_MAX ? doubled : INT32_MAX) : count;
+    QuarnFree(a.entries);
+    a.entries = nullptr;
+    a.size = 0;
+    a.entries = static_cast<int *>(QuarnMalloc(static_cast<size_t>(size) * sizeof(int)));
+    if (a.entries == nullptr) NoMemoryForRepetitions();
+    a.size = size;
+  }
+  return a.entries;
 }
 
 // The largest m <= lim with base[(i + t) * dir] == base[(j + t) * dir] for
@@ -63,6 +90,10 @@ int Agree(const char *base, int dir, int i, int j, int lim) {
 // Z-algorithm, stopped after entry count - 1: [l, r) is the rightmost stretch
 // known to equal a prefix of the word.
 void ZValues(const char *base, int len, int dir, int count, int *z) {
+  z[0] = 0;
+  int written = count < len ? count : len;
+  if (written < 1) written = 1;
+  if (count > written) std::memset(z + written, 0, static_cast<size_t>(count - written) * sizeof(int));
   int l = 0, r = 0;
   for (int k = 1; k < count && k < len; ++k) {
     int m = 0;
@@ -80,10 +111,11 @@ void ZValues(const char *base, int len, int dir, int count, int *z) {
 // T(j) = base[(j - K) * dir] that starts K = count - 1 letters before it,
 // entry k is the longest common prefix of P and T from K - k.  Given the
 // Z-values zp of P (entries 1..bound - 1), the scan over T is linear, as in
-// Z-based matching.
-int *ExtendAgainst(const char *base, int bound, int dir, int count, const int *zp) {
-  int *ext = NewExtArray(count);
+// Z-based matching.  Entry 0, and every entry when bound is 0, is 0.
+void ExtendAgainst(const char *base, int bound, int dir, int count, const int *zp, int *ext) {
   const int K = count - 1;
+  ext[0] = 0;
+  if (bound <= 0 && K > 0) std::memset(ext + 1, 0, static_cast<size_t>(K) * sizeof(int));
   int l = 0, r = 0;  // T(l..r-1) equals P(0..r-l-1)
   for (int j = 0; j < K && bound > 0; ++j) {
     int m = 0;
@@ -95,7 +127,6 @@ int *ExtendAgainst(const char *base, int bound, int dir, int count, const int *z
       r = j + m;
     }
   }
-  return ext;
 }
 
 void ReportRecording(const char *outcome) {
@@ -111,10 +142,15 @@ void SearchBoundary(int b, int e) {
                 maxLftLen, maxLftRoot, curFacLen);
   // LPu holds the Z-values of u and serves for LPt; LSt, taken over the whole
   // of t, holds those of t and serves for LSu.
-  int *LPu = computeLIx(x + b, curFacLen, +1, curFacLen);
-  int *LSt = computeLIx(x + b - 1, maxLftLen, -1, maxLftRoot > maxLftLen ? maxLftRoot : maxLftLen);
-  int *LPt = ExtendAgainst(x + b, curFacLen, +1, maxLftRoot, LPu);
-  int *LSu = ExtendAgainst(x + b - 1, maxLftLen, -1, curFacLen, LSt);
+  const int countLSt = maxLftRoot > maxLftLen ? maxLftRoot : maxLftLen;
+  int *LPu = ExtArrayOf(0, curFacLen);
+  int *LSt = ExtArrayOf(1, countLSt);
+  int *LPt = ExtArrayOf(2, maxLftRoot);
+  int *LSu = ExtArrayOf(3, curFacLen);
+  ZValues(x + b, curFacLen, +1, curFacLen, LPu);
+  ZValues(x + b - 1, maxLftLen, -1, countLSt, LSt);
+  ExtendAgainst(x + b, curFacLen, +1, maxLftRoot, LPu, LPt);
+  ExtendAgainst(x + b - 1, maxLftLen, -1, curFacLen, LSt, LSu);
   // The letter after u breaks period p.
   auto breaksAfter = [&](int p) { return x[e - p] != x[e]; };
   int top = curFacLen > maxLftRoot ? curFacLen : maxLftRoot;
@@ -140,10 +176,13 @@ void SearchBoundary(int b, int e) {
       if (G + H >= p && (p + H < curFacLen || breaksAfter(p))) NewFirstTypeExactRepeat(b - G, b + p + H);
     }
   }
-  QuarnFree(LPu);
-  QuarnFree(LSt);
-  QuarnFree(LPt);
-  QuarnFree(LSu);
+}
+
+void ReleaseExtArrays() {
+  for (ExtArray &a : extArrays) {
+    QuarnFree(a.entries);
+    a = ExtArray{};
+  }
 }
 
 }  // namespace
@@ -156,7 +195,8 @@ int *computeLIx(const char *base, int len, int dir, int count) {
 
 int *computeLOx(const char *base, int bound, int dir, int count) {
   int *zp = computeLIx(base, bound, dir, bound);
-  int *ext = ExtendAgainst(base, bound, dir, count, zp);
+  int *ext = NewExtArray(count);
+  ExtendAgainst(base, bound, dir, count, zp, ext);
   QuarnFree(zp);
   return ext;
 }
@@ -179,12 +219,19 @@ void mainrepets(int a, int b, int e) {
 
 void startrepets(int b, int e) { SearchBoundary(b, e); }
 
+void ForgetExtensionArrays() {
+  for (ExtArray &a : extArrays) a = ExtArray{};
+}
+
 void finalrepets(int a, int e) {
   prvFacLen = e - a;
   maxLftRoot = (prvFacLen + 1) / 2;
   if (verbose >= 1)
     std::fprintf(Out(), " final repetitions : [prvFacLen=%d, maxLftRoot=%d, curFacLen=%d]\n", prvFacLen,
                 maxLftRoot, curFacLen);
+  // The last boundary of the window: the arrays kept for the boundaries go
+  // back first.
+  ReleaseExtArrays();
   int *LSt = computeLIx(seq_original + e - 1, prvFacLen, -1, maxLftRoot);
   for (int p = minperiod; p < maxLftRoot && p <= maxPer; ++p) {
     Period = p;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/random.h"
 #include "common/window.h"
 #include "encoding/recode.h"
 #include "exact/maxreps.h"
@@ -85,6 +86,29 @@ TEST(Recode, AmbiguousBasesAreDrawnAndWarned) {
   RecodeCapSeq(100);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(five.letters().find('N'), std::string::npos);
+}
+
+// Every byte value in the last of 40 letters: the ten letters of either case
+// are taken, rewritten into the case of the first letter (an ambiguous one
+// into one of its four), every other byte refuses the window.
+TEST(Recode, EveryByteValue) {
+  for (const char *first : {"A", "a"}) {
+    const bool capital = first[0] == 'A';
+    for (int b = 1; b < 256; ++b) {
+      std::string window(39, first[0]);
+      window += static_cast<char>(b);
+      RandomDraws draws;
+      const char lower = static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+      const bool letter = std::string("acgtn").find(lower) != std::string::npos;
+      ASSERT_EQ(RecodeLetters(window.data(), 40, draws), letter) << b;
+      if (!letter) continue;
+      const std::string bases = capital ? "ACGT" : "acgt";
+      if (lower == 'n')
+        EXPECT_NE(bases.find(window[39]), std::string::npos) << b;
+      else
+        EXPECT_EQ(window[39], capital ? lower - 'a' + 'A' : lower) << b;
+    }
+  }
 }
 
 TEST(RecodeDeath, TooManyAmbiguousBases) {
