@@ -98,6 +98,32 @@ float ExponentValue(const char *text) { return static_cast<float>(std::atof(text
 // Written so that NaN, which compares false with everything, fails too.
 bool ExponentAccepted(float exponent) { return exponent > 1.0; }
 
+// The integer options under all their names, and the value each sets.
+struct IntOption {
+  const char *names[3];
+  int *target;
+};
+const IntOption kIntOptions[] = {
+    {{"-from"}, &from},
+    {{"-to"}, &to},
+    {{"-w", "-win", "-window"}, &step},
+    {{"-gaps"}, &gapLength},
+    {{"-t", "-threads"}, &threads},
+    {{"-err", "-res", "-resolution"}, &lim},
+    {{"-minp", "-minperiod"}, &minperiod},
+    {{"-maxp", "-maxperiod"}, &maxperiod},
+    {{"-minsize"}, &minsize},
+    {{"-maxsize"}, &maxsize},
+};
+
+// The value that the integer option `option` sets; null for any other option.
+int *IntOptionTarget(const char *option) {
+  for (const IntOption &o : kIntOptions)
+    for (const char *name : o.names)
+      if (name != nullptr && std::strcmp(option, name) == 0) return o.target;
+  return nullptr;
+}
+
 int ReadIntValue(const char *option, const char *text) {
   int value = IntValue(text);
   if (value < 1) {
@@ -123,26 +149,8 @@ FILE *CreateOutputFile(const char *path, int code, bool xml) {
 // takes no value or is unknown.
 bool ApplyValueOption(const char *option, const char *value) {
   auto is = [option](const char *name) { return std::strcmp(option, name) == 0; };
-  if (is("-from")) {
-    from = ReadIntValue(option, value);
-  } else if (is("-to")) {
-    to = ReadIntValue(option, value);
-  } else if (is("-w") || is("-win") || is("-window")) {
-    step = ReadIntValue(option, value);
-  } else if (is("-gaps")) {
-    gapLength = ReadIntValue(option, value);
-  } else if (is("-t") || is("-threads")) {
-    threads = ReadIntValue(option, value);
-  } else if (is("-err") || is("-res") || is("-resolution")) {
-    lim = ReadIntValue(option, value);
-  } else if (is("-minp") || is("-minperiod")) {
-    minperiod = ReadIntValue(option, value);
-  } else if (is("-maxp") || is("-maxperiod")) {
-    maxperiod = ReadIntValue(option, value);
-  } else if (is("-minsize")) {
-    minsize = ReadIntValue(option, value);
-  } else if (is("-maxsize")) {
-    maxsize = ReadIntValue(option, value);
+  if (int *target = IntOptionTarget(option)) {
+    *target = ReadIntValue(option, value);
   } else if (is("-exp")) {
     minexponent = ExponentValue(value);
     if (!ExponentAccepted(minexponent)) {
@@ -194,10 +202,7 @@ ArgRole ProbeOption(const char *option, const char *value) {
   if (is("-v") || is("-vv") || is("-vvv") || is("-fasta") || is("-noprint") || is("-allowsmall") ||
       is("-nooverlap") || is("-skipnames") || is("-quiet"))
     return ArgRole::Flag;
-  if (is("-from") || is("-to") || is("-w") || is("-win") || is("-window") || is("-err") ||
-      is("-res") || is("-resolution") || is("-minp") || is("-minperiod") || is("-maxp") ||
-      is("-maxperiod") || is("-minsize") || is("-maxsize") || is("-gaps") || is("-t") ||
-      is("-threads"))
+  if (IntOptionTarget(option) != nullptr)
     return IntValue(value) >= 1 ? ArgRole::Value : ArgRole::Stop;
   if (is("-exp")) return ExponentAccepted(ExponentValue(value)) ? ArgRole::Value : ArgRole::Stop;
   if (is("-xmloutput") || is("-filter"))

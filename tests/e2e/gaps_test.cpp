@@ -162,8 +162,7 @@ TEST(GapsListing, XmlReportIsWellFormed) {
                                kRecords, &dir);
   EXPECT_EQ(r.status, 0);
   std::string xml = ReadFile(dir + "/out.xml");
-  static const std::regex stamp("<time>[^<]*\n</time>");
-  xml = std::regex_replace(xml, stamp, "<time>TIME</time>");
+  xml = MaskXmlTime(xml);
   EXPECT_EQ(xml,
             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<quarn>\n<time>TIME</time>\n"
             "<parameters>\n\t<type-of-input>file in fasta format</type-of-input>\n"

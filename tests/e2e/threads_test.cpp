@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -70,11 +69,6 @@ struct Files {
   std::string xml, junk, bed;
 };
 
-// The report's time stamp differs from run to run.
-std::string MaskTime(const std::string &xml) {
-  return std::regex_replace(xml, std::regex("<time>[^<]*</time>"), "<time/>");
-}
-
 Files RunWith(const std::vector<std::string> &args, const std::string &input, int threads) {
   std::string dir;
   std::vector<std::string> all = {"-t", std::to_string(threads)};
@@ -87,7 +81,7 @@ Files RunWith(const std::vector<std::string> &args, const std::string &input, in
     std::fclose(file);
     *text = ReadFile(dir + "/" + name);
   }
-  f.xml = MaskTime(f.xml);
+  f.xml = MaskXmlTime(f.xml);
   return f;
 }
 
