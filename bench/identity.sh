@@ -92,7 +92,7 @@ add() { echo "$*" >> "$cases"; }
 resopt() { [ "$1" = 0 ] || echo "-res $1"; }
 for r in 0 1 2 3 4; do
   ro=$(resopt $r)
-  for g in random arrays array125 homopolymer homopolymer4 unary1pc ac ac1pc blockends; do
+  for g in random arrays array125 homopolymer homopolymer4 unary1pc ac ac1pc blockends satellites homopolymer40k; do
     add "$g-r$r" "$in/$g.txt" $ro
     add "$g-win-r$r" "$in/$g.txt" $ro -win 700
   done

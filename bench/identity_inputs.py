@@ -6,7 +6,8 @@ usage: identity_inputs.py DATA_DIR OUT_DIR quick|full
 Generated shapes (plain files, one sequence each, seeded): random letters,
 exact arrays of several units with random flanks, near-homopolymers with a few
 or 1 % substitutions, (AC)^n with 1 % substitutions, a short-period array with
-mismatches at regular distances. From the data directory: the small records
+mismatches at regular distances, satellite-like arrays of diverged block
+copies and a long single-letter stretch broken once. From the data directory: the small records
 and a prefix of the long exact array of trf-test-seqs, and the N-free
 stretches of the human part as FASTA records (in quick mode a 2 Mb piece of
 one of them). The genomes themselves are decompressed by the caller.
@@ -84,6 +85,17 @@ def main():
     block[len(block) - 1] = "A" if block[-1] != "A" else "C"
     mixed = rnd(rng, 300) + "".join(block) * 12 + rnd(rng, 300)
     write_plain(out + "/blockends.txt", substitute(rng, mixed, rate=0.005))
+
+    # Satellite-like arrays: copies of one block, each with its own point
+    # changes, and a long single-letter stretch broken once; on these the
+    # factorization leaves its trie for the automaton.
+    sat = []
+    for unit_len, rate in ((171, 0.02), (171, 0.002), (5, 0.01)):
+        block = rnd(rng, unit_len)
+        copies = (60000 * scale) // unit_len
+        sat.append(rnd(rng, 300) + "".join(substitute(rng, block, rate=rate) for _ in range(copies)))
+    write_plain(out + "/satellites.txt", "".join(sat) + rnd(rng, 300))
+    write_plain(out + "/homopolymer40k.txt", "A" * 20000 + "C" + "A" * 19999)
 
     examples = read_fasta(data + "/trf-test-seqs.fa.gz")
     small = [(n, s) for n, s in examples if len(s) < 100000]

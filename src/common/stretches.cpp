@@ -12,7 +12,7 @@ constinit thread_local Stretches *stageStretches = nullptr;
 namespace {
 
 // Agreements at least this long are worth remembering as a stretch.
-constexpr int kRemember = 32;
+constexpr int kRemember = Stretches::kAhead;
 // Periods tried first for the letters of a long agreement: a stretch of a
 // short period serves every shift.
 constexpr int kShortPeriods = 4;
@@ -72,14 +72,10 @@ int PrefixPeriod(const char *x, int len) {
 
 }  // namespace
 
-const ExactStretch *Stretches::Find(int from, int to, int p) {
-  // A stretch holds from..to - 1 with a period dividing p (0: any period).
-  auto holds = [&](const ExactStretch &st) {
-    return st.first <= from && to <= st.end && (p == 0 || p % st.period == 0);
-  };
-  if (to - from > longest_) return nullptr;
+template <class Holds>
+const ExactStretch *Stretches::FindBy(int lastLetter, Holds holds) {
   if (holds(known_[static_cast<size_t>(last_)])) return &known_[static_cast<size_t>(last_)];
-  for (int l = blockHead_[static_cast<size_t>((to - 1) >> kBlockShift)]; l >= 0; l = links_[static_cast<size_t>(l)].second) {
+  for (int l = blockHead_[static_cast<size_t>(lastLetter >> kBlockShift)]; l >= 0; l = links_[static_cast<size_t>(l)].second) {
     const int k = links_[static_cast<size_t>(l)].first;
     if (holds(known_[static_cast<size_t>(k)])) {
       last_ = k;
@@ -87,6 +83,44 @@ const ExactStretch *Stretches::Find(int from, int to, int p) {
     }
   }
   return nullptr;
+}
+
+const ExactStretch *Stretches::Find(int from, int to, int p) {
+  // A stretch holds from..to - 1 with a period dividing p (0: any period).
+  if (to - from > longest_) return nullptr;
+  return FindBy(to - 1, [&](const ExactStretch &st) {
+    return st.first <= from && to <= st.end && (p == 0 || p % st.period == 0);
+  });
+}
+
+const ExactStretch *Stretches::FindShort(int from, int to, int period) {
+  if (to - from > longest_) return nullptr;
+  return FindBy(to - 1, [&](const ExactStretch &st) {
+    return st.first <= from && to <= st.end && st.period <= kAhead && (period == 0 || st.period == period);
+  });
+}
+
+// Two stretches of one period d <= kAhead, and kAhead agreeing pairs between
+// them: each further pair (z, z - p) is the pair (z - d, z - d - p) that
+// agreed already, as long as z lies in the one stretch and z - p in the other.
+int Stretches::AgreeThroughStretches(int x, int p) {
+  const int y = x + kAhead;
+  const ExactStretch *a = FindShort(x, y + 1, 0);
+  if (a == nullptr) return y;
+  const ExactStretch *b = FindShort(x - p, y + 1 - p, a->period);
+  if (b == nullptr) return y;
+  const int to = a->end < b->end + p ? a->end : b->end + p;
+  return to > y ? to : y;
+}
+
+int Stretches::AgreeBackThroughStretches(int y0, int p) {
+  const int low = y0 - kAhead + 1;
+  const ExactStretch *a = FindShort(low, y0 + 1, 0);
+  if (a == nullptr) return low;
+  const ExactStretch *b = FindShort(low - p, y0 + 1 - p, a->period);
+  if (b == nullptr) return low;
+  const int from = a->first > b->first + p ? a->first : b->first + p;
+  return from < low ? from : low;
 }
 
 void Stretches::File(int block, int k) {
@@ -137,23 +171,39 @@ void Stretches::Remember(int x, int y, int p) {
 int Stretches::NextDiffering(int x, int end, int p) {
   // Most pairs of unrelated letters differ at once or within a few words:
   // the stretches are looked up only past kRemember agreeing pairs.
-  if (x >= end) return end;
-  if (s_[x] != s_[x - p]) return x;
-  const int ahead = x + kRemember < end ? x + kRemember : end;
-  int y = ScanNext(s_, x, ahead, p);
-  if (y < ahead || y >= end) return y;
-  if (const ExactStretch *st = Covering(y, p)) return st->end < end ? st->end : end;
+  int y;
+  for (;;) {
+    if (x >= end) return end;
+    if (s_[x] != s_[x - p]) return x;
+    const int ahead = x + kRemember < end ? x + kRemember : end;
+    y = ScanNext(s_, x, ahead, p);
+    if (y < ahead || y >= end) return y;
+    if (const ExactStretch *st = Covering(y, p)) return st->end < end ? st->end : end;
+    // The two sides in different stretches of one short period, as where
+    // a single-letter stretch is broken by one change and the shift is
+    // larger than the pieces.
+    const int through = AgreeThroughStretches(x, p);
+    if (through == y) break;
+    x = through;
+  }
   y = ScanNext(s_, y, end, p);
   Remember(x, y, p);
   return y;
 }
 
 int Stretches::PrevDiffering(int y0, int lo, int p) {
-  if (y0 <= lo) return lo;
-  if (s_[y0] != s_[y0 - p]) return y0;
-  const int ahead = y0 - kRemember > lo ? y0 - kRemember : lo;
-  int y = ScanPrev(s_, y0, ahead, p);
-  if (y > ahead || y <= lo) return y;
+  int y;
+  for (;;) {
+    if (y0 <= lo) return lo;
+    if (s_[y0] != s_[y0 - p]) return y0;
+    const int ahead = y0 - kRemember > lo ? y0 - kRemember : lo;
+    y = ScanPrev(s_, y0, ahead, p);
+    if (y > ahead || y <= lo) return y;
+    if (Find(y - p, y + 1, p) != nullptr) break;
+    const int through = AgreeBackThroughStretches(y0, p);
+    if (through == y + 1) break;
+    y0 = through - 1;
+  }
   // The pairs (z, z - p) of a stretch agree for z - p >= first; the one
   // below them differs when there is a letter before the stretch.
   if (const ExactStretch *st = Find(y - p, y + 1, p)) {

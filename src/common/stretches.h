@@ -16,6 +16,8 @@ struct ExactStretch {
 
 class Stretches {
  public:
+  // Agreeing pairs a scan passes before it looks at the stretches.
+  static constexpr int kAhead = 32;
   // letters[1..n] are the window letters.
   Stretches(const char *letters, int n) : s_(letters), n_(n) {}
   // First y in [x, end) whose letter differs from the letter p before it; end
@@ -37,6 +39,18 @@ class Stretches {
   // around them when it is long enough to be met again.
   void Remember(int x, int y, int p);
   const ExactStretch *Find(int from, int to, int p);
+  // A remembered stretch of period at most kAhead holding from..to - 1 (with
+  // the given period when `period` is not 0), or nullptr.
+  const ExactStretch *FindShort(int from, int to, int period);
+  // The pairs (z, z - p) agree for z in [x, x + kAhead): when both sides lie
+  // in stretches of one short period, they agree on up to the first end of
+  // the two; that bound, or x + kAhead when there are no such stretches.
+  int AgreeThroughStretches(int x, int p);
+  // The pairs (z, z - p) agree for z in (y0 - kAhead, y0]: the mirror image,
+  // the lowest z down to which they agree, or y0 - kAhead + 1.
+  int AgreeBackThroughStretches(int y0, int p);
+  template <class Holds>
+  const ExactStretch *FindBy(int lastLetter, Holds holds);
   void File(int block, int k);
 
   const char *s_;

@@ -45,6 +45,7 @@ struct FactorWalk {
   int newSecLeaf[5];         // their tails
   int numSecNod;             // last secondary node made
   int numSecArr;             // last node array taken
+  long long walked;          // list entries visited by the splits so far
 };
 
 // Closes the current factor at curPstn, whose letter does not extend its

@@ -12,6 +12,7 @@
 #include "common/streams.h"
 #include "driver/closing.h"
 #include "exact/maxreps.h"
+#include "factorization/automaton.h"
 #include "factorization/factor_walk.h"
 #include "factorization/factorize.h"
 #include "factorization/secondary_tree.h"
@@ -140,11 +141,21 @@ FACT_INLINE void PrefetchPrNodes(const FactorWalk &w, unsigned code) {
   __builtin_prefetch(&w.prTree[w.prSumpow4 + (code & (w.prPow4 - 1))], 1);
 }
 
+// List entries the splits may visit per letter before the pass gives up
+// (beyond a fixed allowance).  On genomes they visit about one per letter or
+// fewer; a window of long near-exact arrays would make them visit a number
+// that grows with the square of the arrays' length.
+constexpr long long kWalkPerLetter = 8;
+constexpr long long kWalkAllowance = 1 << 20;
+
 // The pass: the first positions, every further one, and the final factor.
 // The walk state is copied into a local for the pass and back after it.
+// False when the splits went over their budget: the factors written so far
+// are then left unfinished.
 template <int FT>
-void RunPass(FactorWalk &state) {
+bool RunPass(FactorWalk &state) {
   FactorWalk w = state;
+  const long long budget = kWalkPerLetter * w.n + kWalkAllowance;
   InitPrTree<FT>(w);
   const unsigned char *seq = w.seq;
   unsigned mask = static_cast<unsigned>(w.pow4[w.D + 1] - 1);
@@ -157,10 +168,12 @@ void RunPass(FactorWalk &state) {
     code = (code * 4 + seq[ahead] - 1) & mask;
     PrefetchPrNodes(w, code);
     MakeSufTree<FT>(w);
+    if (__builtin_expect(w.walked > budget, 0)) return false;
   }
   for (; w.curPstn <= w.n; ++w.curPstn) MakeSufTree<FT>(w);
   ComputeFinFactor<FT>(w);
   state = w;
+  return true;
 }
 
 }  // namespace
@@ -254,10 +267,7 @@ FactorRecord *FactorizeforGDR() {
   w.lvList = TakeInts(lvRegion, lvSize, true);
   if (w.lvList == nullptr) FailMemory("Can't allocate memory for factorization", status::kNoMemoryFactorizationArrays);
 
-  if (FACTYPE == 0)
-    RunPass<0>(w);
-  else
-    RunPass<1>(w);
+  bool done = FACTYPE == 0 ? RunPass<0>(w) : RunPass<1>(w);
 
   GiveBackZeroed(lvRegion);
   FreeSecStorage();
@@ -265,7 +275,8 @@ FactorRecord *FactorizeforGDR() {
   numSecNod = w.numSecNod;
   numSecArr = w.numSecArr;
 
-  numFact = w.numFact;
+  numFact = done ? w.numFact
+                 : FactorizeByAutomaton(w.seq, w.n, FACTYPE, bounds, copies, status::kNoMemoryFactorization);
   record->numFact = numFact;
   record->bounds = bounds;
   record->copies = copies;

@@ -31,7 +31,9 @@ FACT_INLINE int SplitList(FactorWalk &w, int list, int d) {
   const unsigned char *at = w.seq + d;
   newList[1] = newList[2] = newList[3] = newList[4] = 0;
   int p = list;
+  long long visited = 0;
   while (p > 0) {
+    ++visited;
     int next = lvList[p];
     int c = at[p];
     if (newList[c] == 0)
@@ -42,6 +44,7 @@ FACT_INLINE int SplitList(FactorWalk &w, int list, int d) {
     w.curSecLeaf = p;
     p = next;
   }
+  w.walked += visited;
   return p;
 }
 

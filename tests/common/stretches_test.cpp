@@ -12,7 +12,8 @@ namespace {
 
 // Windows of the shapes whose stretches are remembered: random letters,
 // exact arrays of short and long units, near-unary and (AC)^n letters with
-// substitutions, and two arrays side by side.
+// substitutions, long single-letter stretches broken by a rare change, and
+// two arrays side by side.
 std::string Shape(int kind, std::mt19937 &rng) {
   const char kBases[] = "ACGT";
   auto random = [&](int n) {
@@ -36,6 +37,7 @@ std::string Shape(int kind, std::mt19937 &rng) {
     case 1: return array(1 + static_cast<int>(rng() % 60), n);
     case 2: return substitute(std::string(static_cast<size_t>(n), 'A'), 60);
     case 3: return substitute(array(2, n), 80);
+    case 4: return substitute(std::string(static_cast<size_t>(n), 'C'), 250);
     default: return random(20) + array(1 + static_cast<int>(rng() % 9), n / 2) + array(10 + static_cast<int>(rng() % 40), n / 2);
   }
 }
@@ -65,7 +67,7 @@ int NaivePeriod(const std::string &s, int a, int b) {
 TEST(Stretches, ScansAgreeWithLetterByLetter) {
   std::mt19937 rng(3);
   for (int round = 0; round < 400; ++round) {
-    const std::string text = Shape(round % 5, rng);
+    const std::string text = Shape(round % 6, rng);
     const int n = static_cast<int>(text.size());
     TestWindow window(text);
     for (bool scoped : {false, true}) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exact/maxreps.h"
+#include "factorization/automaton.h"
 #include "factorization/factorize.h"
 
 namespace {
@@ -225,12 +226,50 @@ TEST(Factorize, LongSingleLetterWindow) {
   }
 }
 
+// The automaton that takes over from the trie pass on degenerate windows
+// gives the factors of the plain definition too.
+TEST(Factorize, AutomatonMatchesPlainDefinition) {
+  std::mt19937 rng(20261224);
+  for (int round = 0; round < 600; ++round) {
+    int length = round % 50 == 49 ? 1000 + rng() % 3000 : 1 + rng() % 200;
+    std::vector<unsigned char> x = Codes(MakeWindow(rng, round % 4, length));
+    const int n = static_cast<int>(x.size()) - 2;
+    for (int form : {1, 0}) {
+      Factors want = PlainFactorize(x, form);
+      Factors got;
+      got.bounds.assign(n + 2, -1);
+      got.copies.assign(n + 2, -1);
+      got.m = FactorizeByAutomaton(x.data(), n, form, got.bounds.data(), got.copies.data(), 9);
+      got.bounds.resize(got.m + 1);
+      got.copies.resize(got.m + (form == 1 ? 0 : 1));
+      ExpectSame(want, got, FormName(form) + ", n = " + std::to_string(n));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// A single-letter stretch broken by one change: in the trie pass the
+// occurrence list of the first stretch would move down one node per letter
+// of the second, so the window is factorized by the automaton instead.
+TEST(Factorize, BrokenSingleLetterStretch) {
+  const int m = 20000;
+  std::vector<unsigned char> x = Codes(std::string(m, 'a') + "c" + std::string(m - 1, 'a'));
+  for (int D : {4, 10}) {
+    Factors begin = Factorize(x, 1, D);
+    EXPECT_EQ(begin.bounds, (std::vector<int>{0, 1, m, m + 1, 2 * m}));
+    EXPECT_EQ(begin.copies, (std::vector<int>{0, 0, m, 0}));
+    Factors end = Factorize(x, 0, D);
+    EXPECT_EQ(end.bounds, (std::vector<int>{0, 1, m + 1, 2 * m + 1}));
+    EXPECT_EQ(end.copies, (std::vector<int>{0, 1, m, m}));
+  }
+}
+
 // A varied window that makes more than 10000 secondary nodes, so that nodes
 // are split and merged in the second node array too.
 TEST(Factorize, WindowNeedingSecondNodeArray) {
   std::mt19937 rng(7);
   std::string text;
-  while (text.size() < 40000) text += MakeWindow(rng, 2, 3000);
+  while (text.size() < 80000) text += "acgt"[rng() % 4];
   std::vector<unsigned char> x = Codes(text);
   for (int form : {1, 0}) {
     Factors want = PlainFactorize(x, form);
