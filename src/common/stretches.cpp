@@ -138,20 +138,29 @@ void Stretches::Remember(int x, int y, int p) {
   int d = 0;
   for (int q = 1; q <= kShortPeriods && q < p && d == 0; ++q)
     if (p % q == 0 && ScanNext(s_, x + q, x + kRemember, q) == x + kRemember) d = q;
-  int first, end, period;
   if (d != 0) {
-    if (Find(x, x + kRemember, d) != nullptr) return;  // known already
-    first = ScanPrev(s_, x + d - 1, d, d) - d + 1;
-    end = ScanNext(s_, x + kRemember, n_ + 1, d);
-    period = d;  // no shorter period fits kRemember letters
-  } else {
-    first = ScanPrev(s_, x - 1, p, p) - p + 1;
-    end = ScanNext(s_, y, n_ + 1, p);
-    if (end - first < 2 * p) return;
-    // Two periods long: the smallest period divides p or is p.
-    const int root = PrefixPeriod(s_ + first, p);
-    period = p % root == 0 ? root : p;
+    // The letters p before them have the period too: with both stretches
+    // known, a later scan between them passes through.
+    RememberShort(x - p, d);
+    RememberShort(x, d);
+    return;
   }
+  const int first = ScanPrev(s_, x - 1, p, p) - p + 1;
+  const int end = ScanNext(s_, y, n_ + 1, p);
+  if (end - first < 2 * p) return;
+  // Two periods long: the smallest period divides p or is p.
+  const int root = PrefixPeriod(s_ + first, p);
+  Keep(first, end, p % root == 0 ? root : p);
+}
+
+void Stretches::RememberShort(int x, int d) {
+  if (Find(x, x + kRemember, d) != nullptr) return;  // known already
+  const int first = ScanPrev(s_, x + d - 1, d, d) - d + 1;
+  const int end = ScanNext(s_, x + kRemember, n_ + 1, d);
+  Keep(first, end, d);  // no shorter period fits kRemember letters
+}
+
+void Stretches::Keep(int first, int end, int period) {
   if (blockHead_.empty()) blockHead_.assign(static_cast<size_t>((n_ + 1) >> kBlockShift) + 1, -1);
   for (int l = blockHead_[static_cast<size_t>(first >> kBlockShift)]; l >= 0; l = links_[static_cast<size_t>(l)].second) {
     const int k = links_[static_cast<size_t>(l)].first;

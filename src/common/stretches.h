@@ -38,6 +38,12 @@ class Stretches {
   // The letters x - p .. y - 1 repeat with period p: remember the stretch
   // around them when it is long enough to be met again.
   void Remember(int x, int y, int p);
+  // The letters x .. x + kAhead - 1 have the period d <= kShortPeriods:
+  // remember the stretch of period d around them.
+  void RememberShort(int x, int d);
+  // Files the stretch first..end - 1 of the given smallest period, unless it
+  // is known.
+  void Keep(int first, int end, int period);
   const ExactStretch *Find(int from, int to, int p);
   // A remembered stretch of period at most kAhead holding from..to - 1 (with
   // the given period when `period` is not 0), or nullptr.
