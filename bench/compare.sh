@@ -7,6 +7,7 @@
 # usage: bench/compare.sh [RESOLUTIONS]     e.g. bench/compare.sh "0 3"  (default "0 3")
 # env:   RUNS=3  SIZES="1 4 16"  WORK=/tmp/dir (kept; default a fresh temporary directory)
 #        LIMIT=900: seconds one run may take; a run cut there is shown as ">LIMIT"
+#        HUMAN=1 adds the human part (quarn with -gaps 100, the peer on the file as it is)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 resolutions=${1:-"0 3"}
@@ -32,6 +33,11 @@ mkdir -p "$work"
 cd "$work"
 [ -s ecoli.fa ] || zcat "$data/ecoli-k12-mg1655.fa.gz" > ecoli.fa
 [ -s examples.fa ] || zcat "$data/trf-test-seqs.fa.gz" > examples.fa
+human=""
+if [ "${HUMAN:-0}" = 1 ]; then
+  [ -s human.fa ] || zcat "$data/human-chrX-part.fa.gz" > human.fa
+  human=human.fa
+fi
 for mb in $sizes; do
   [ -s "planted$mb.fa" ] || python3 "$root/bench/plant.py" "$mb" 7 "planted$mb.fa" "planted$mb.tsv"
 done
@@ -74,7 +80,7 @@ row() {
 }
 
 printf '%-14s %11s  %-15s %9s %9s %10s %12s\n' input letters tool median_s trf/quarn peak_MB bytes/letter
-for input in ecoli.fa examples.fa $(for mb in $sizes; do echo "planted$mb.fa"; done); do
+for input in ecoli.fa examples.fa $(for mb in $sizes; do echo "planted$mb.fa"; done) $human; do
   n=$(letters "$input")
   trfopts=(2 7 7 80 10 50 500 -h -ngs)
   [ "$input" = examples.fa ] && trfopts+=(-l 10)
@@ -83,6 +89,7 @@ for input in ecoli.fa examples.fa $(for mb in $sizes; do echo "planted$mb.fa"; d
   row "$input" "$n" trf
   for res in $resolutions; do
     resopt=(); [ "$res" = 0 ] || resopt=(-res "$res")  # resolution 0 is the default; -res takes 1 or more
+    [ "$input" = human.fa ] && resopt+=(-gaps 100)  # the N runs between the stretches
     timed "quarn$res.$input.out" "$quarn" -fasta -noprint "${resopt[@]}" "$input"
     row "$input" "$n" "quarn -res $res"
   done

@@ -46,7 +46,7 @@ for shape in $shapes; do
       done
       ;;
     homopolymer)
-      for m in 1000 2500 5000 10000 20000; do
+      for m in 1000 2500 5000 10000 20000 80000 320000; do
         python3 -c "print('A' * ($m // 2) + 'C' + 'A' * ($m // 2 - 1))" > "hp$m.txt"
         python3 -c "
 import random
