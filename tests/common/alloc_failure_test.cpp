@@ -142,9 +142,9 @@ using Reached = std::set<std::pair<std::string, int>>;
 
 // Walks every allocation of the run `args`, noting the endings reached by
 // name and status.
-void Walk(const std::vector<std::string> &args, Reached &reached) {
+void Walk(const std::vector<std::string> &args, Reached &reached, const std::string &records = kRecords) {
   std::string dir = MakeTempDir();
-  WriteFile(dir + "/in.fa", kRecords);
+  WriteFile(dir + "/in.fa", records);
   const Outcome whole = RunRefusing(dir, args, 0);
   EXPECT_EQ(whole.status, 0) << whole.out << whole.err;
   EXPECT_EQ(whole.left, 0u) << "blocks kept after a complete run";
@@ -206,6 +206,22 @@ TEST(AllocationFailure, EveryAllocationOfAnApproximateRunEndsCleanly) {
   };
   Reached reached;
   Walk({"-fasta", "-res", "2", "-win", "40", "-xmloutput", "out.xml", "in.fa"}, reached);
+  EXPECT_EQ(reached, expected);
+}
+
+// A single-letter stretch broken once, long enough for the factorization
+// to give up its trie and go on with the automaton, whose states are mapped
+// in as it grows.
+TEST(AllocationFailure, EveryAllocationOfAFactorizationByAutomatonEndsCleanly) {
+  const Reached expected = {
+      {"sequence buffer", 20}, {"exact lists", 20},       {"factorization", 9},
+      {"factorization", 29},   {"factorization", 30},     {"factor positions", 10},
+      {"first secondary array", 11}, {"exact record", 20},
+  };
+  Reached reached;
+  const int m = 3000;
+  Walk({"-fasta", "-xmloutput", "out.xml", "in.fa"}, reached,
+       ">broken\n" + std::string(m, 'A') + "C" + std::string(m - 1, 'A') + "\n");
   EXPECT_EQ(reached, expected);
 }
 
