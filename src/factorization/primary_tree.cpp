@@ -182,9 +182,12 @@ void guessDepth(int length) {
   // One level deeper than the length alone asks for: on windows of a few
   // million letters the deeper tree splits fewer long occurrence lists, which
   // makes the pass faster than the larger tree makes it slower.
+  // From ten million letters on, depth 11 (a tree of 89 MB): on a window of
+  // 26 million letters of a human chromosome it makes the pass 1.5 times
+  // faster than depth 10; below ten million it gains nothing.
   double x = std::log10(length / 1000.0);
   double d = 2 * x + 3.0;
-  int D = d > 10 ? 10 : d < 4 ? 4 : static_cast<int>(d);
+  int D = d > 11 ? 11 : d < 4 ? 4 : static_cast<int>(d);
   PRIMEDEPTH = D;
   prDepth1 = D + 1;
 }

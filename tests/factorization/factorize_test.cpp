@@ -316,7 +316,8 @@ TEST(Factorize, GuessDepth) {
   const struct {
     int length, depth;
   } cases[] = {{1, 4}, {1000, 4}, {10000, 5}, {31622, 5}, {31623, 6}, {100000, 7},
-               {1000000, 9}, {3162277, 9}, {3162278, 10}, {4639675, 10}, {2147483647, 10}};
+               {1000000, 9}, {3162277, 9}, {3162278, 10}, {4639675, 10},
+               {9999999, 10}, {10000000, 11}, {2147483647, 11}};
   for (const auto &c : cases) {
     guessDepth(c.length);
     EXPECT_EQ(PRIMEDEPTH, c.depth) << c.length;
