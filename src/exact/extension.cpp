@@ -133,6 +133,87 @@ void ReportRecording(const char *outcome) {
   if (verbose >= 3) std::fprintf(Out(), "%s\n", outcome);
 }
 
+// The letters in common, up to 8, of the words read forwards from a and from
+// b, or, for Backward8, read downwards from a and from b.
+int Forward8(const char *a, const char *b) {
+  std::uint64_t x, y;
+  std::memcpy(&x, a, 8);
+  std::memcpy(&y, b, 8);
+  std::uint64_t d = x ^ y;
+  if (d == 0) return 8;
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(d) / 8;
+  return std::countl_zero(d) / 8;
+}
+
+int Backward8(const char *a, const char *b) {
+  std::uint64_t x, y;
+  std::memcpy(&x, a - 7, 8);
+  std::memcpy(&y, b - 7, 8);
+  std::uint64_t d = x ^ y;
+  if (d == 0) return 8;
+  if constexpr (std::endian::native == std::endian::little) return std::countl_zero(d) / 8;
+  return std::countr_zero(d) / 8;
+}
+
+// The two cases of period p at the boundary b, from the extensions of the
+// period: E and F to the right and left of the boundary with the root on its
+// left (read only when p < maxLftRoot), G and H with the root on its right.
+void TestPeriod(int b, int e, int p, int E, int F, int G, int H) {
+  const char *x = seq_original;
+  // The letter after u breaks period p.
+  auto breaksAfter = [&] { return x[e - p] != x[e]; };
+  Period = p;
+  bool rootRight = p < curFacLen;
+  if (p < maxLftRoot) {
+    if (verbose >= 3) std::fprintf(Out(), "  Period=%d *2* :  LPt[%d]=%d, LSt[%d]=%d \n", p, p, E, p, F);
+    if (E + F >= p) {
+      // Either the run stops inside u and crosses the boundary (or ends at
+      // the left factor's last letter without reaching its first), or it
+      // reaches the end of u and the next letter breaks the period.
+      bool take = E == curFacLen ? breaksAfter() : (E > 0 || p + F < prvFacLen);
+      if (take) NewFirstTypeExactRepeat(b - p - F, b + E);
+    }
+    // The run holds the first p letters of u: case *1* would find it again.
+    if (E >= p) rootRight = false;
+  }
+  if (rootRight) {
+    if (verbose >= 3) std::fprintf(Out(), "  Period=%d *1* :  LSu[%d]=%d, LPu[%d]=%d \n", p, p, G, p, H);
+    if (G + H >= p && (p + H < curFacLen || breaksAfter())) NewFirstTypeExactRepeat(b - G, b + p + H);
+  }
+}
+
+// The periods from p on, up to last, whose four extensions are all decided by
+// one word of 8 letters each (shorter than 8, or capped at 8 or less), taken
+// without the extension arrays: in a repeat-poor text nearly every period is.
+// Every word read lies in the window.  Returns the first period left over.
+int QuickPeriods(int b, int e, int p, int last) {
+  const char *x = seq_original;
+  if (b < maxLftRoot + 8 || e + 8 > lenWrd) return p;
+  // A value m of up to 8 letters capped at cap is exact unless m reached 8
+  // with more than 8 allowed.
+  auto open = [](int m, int cap) { return m == 8 && cap > 8; };
+  for (; p <= last; ++p) {
+    int E = 0, F = 0, G = 0, H = 0;
+    if (p < maxLftRoot) {
+      E = Forward8(x + b, x + b - p);
+      F = Backward8(x + b - 1, x + b - 1 - p);
+      if (open(E, curFacLen) || open(F, maxLftLen - p)) return p;
+      E = E < curFacLen ? E : curFacLen;
+      F = F < maxLftLen - p ? F : maxLftLen - p;
+    }
+    if (p < curFacLen) {
+      G = Backward8(x + b - 1, x + b - 1 + p);
+      H = Forward8(x + b, x + b + p);
+      if (open(G, maxLftLen) || open(H, curFacLen - p)) return p;
+      G = G < maxLftLen ? G : maxLftLen;
+      H = H < curFacLen - p ? H : curFacLen - p;
+    }
+    // A run needs its extensions to cover the period.
+    if (E + F >= p || G + H >= p || verbose >= 3) TestPeriod(b, e, p, E, F, G, H);
+  }
+  return p;
+}
+
 // Steps shared by a pair and a pair whose right factor is longer than the text
 // before it: the four extension arrays and the two cases for every period.
 void SearchBoundary(int b, int e) {
@@ -140,6 +221,14 @@ void SearchBoundary(int b, int e) {
   if (verbose >= 1)
     std::fprintf(Out(), " s-factor : [prvFacLen=%d, maxLftLen=%d, maxLftRoot=%d, curFacLen=%d]\n", prvFacLen,
                 maxLftLen, maxLftRoot, curFacLen);
+  int top = curFacLen > maxLftRoot ? curFacLen : maxLftRoot;
+  int last = maxPer < top - 1 ? maxPer : top - 1;
+  int p = QuickPeriods(b, e, minperiod, last);
+  if (p > last) {
+    // As after every period tried.
+    if (last >= minperiod) Period = last;
+    return;
+  }
   // LPu holds the Z-values of u and serves for LPt; LSt, taken over the whole
   // of t, holds those of t and serves for LSu.
   const int countLSt = maxLftRoot > maxLftLen ? maxLftRoot : maxLftLen;
@@ -151,30 +240,9 @@ void SearchBoundary(int b, int e) {
   ZValues(x + b - 1, maxLftLen, -1, countLSt, LSt);
   ExtendAgainst(x + b, curFacLen, +1, maxLftRoot, LPu, LPt);
   ExtendAgainst(x + b - 1, maxLftLen, -1, curFacLen, LSt, LSu);
-  // The letter after u breaks period p.
-  auto breaksAfter = [&](int p) { return x[e - p] != x[e]; };
-  int top = curFacLen > maxLftRoot ? curFacLen : maxLftRoot;
-  for (int p = minperiod; p <= maxPer && p < top; ++p) {
-    Period = p;
-    bool rootRight = p < curFacLen;
-    if (p < maxLftRoot) {
-      int E = LPt[p], F = LSt[p];
-      if (verbose >= 3) std::fprintf(Out(), "  Period=%d *2* :  LPt[%d]=%d, LSt[%d]=%d \n", p, p, E, p, F);
-      if (E + F >= p) {
-        // Either the run stops inside u and crosses the boundary (or ends at
-        // the left factor's last letter without reaching its first), or it
-        // reaches the end of u and the next letter breaks the period.
-        bool take = E == curFacLen ? breaksAfter(p) : (E > 0 || p + F < prvFacLen);
-        if (take) NewFirstTypeExactRepeat(b - p - F, b + E);
-      }
-      // The run holds the first p letters of u: case *1* would find it again.
-      if (E >= p) rootRight = false;
-    }
-    if (rootRight) {
-      int G = LSu[p], H = LPu[p];
-      if (verbose >= 3) std::fprintf(Out(), "  Period=%d *1* :  LSu[%d]=%d, LPu[%d]=%d \n", p, p, G, p, H);
-      if (G + H >= p && (p + H < curFacLen || breaksAfter(p))) NewFirstTypeExactRepeat(b - G, b + p + H);
-    }
+  for (; p <= last; ++p) {
+    bool left = p < maxLftRoot, right = p < curFacLen;
+    TestPeriod(b, e, p, left ? LPt[p] : 0, left ? LSt[p] : 0, right ? LSu[p] : 0, right ? LPu[p] : 0);
   }
 }
 
