@@ -133,22 +133,23 @@ void ReportRecording(const char *outcome) {
   if (verbose >= 3) std::fprintf(Out(), "%s\n", outcome);
 }
 
-// The letters in common, up to 8, of the words read forwards from a and from
-// b, or, for Backward8, read downwards from a and from b.
-int Forward8(const char *a, const char *b) {
-  std::uint64_t x, y;
-  std::memcpy(&x, a, 8);
-  std::memcpy(&y, b, 8);
+// The 8 letters from a, as one word.
+std::uint64_t Word8(const char *a) {
+  std::uint64_t w;
+  std::memcpy(&w, a, 8);
+  return w;
+}
+
+// The letters in common, up to 8, of two words of 8 letters compared from
+// their first letter (Forward8) or from their last letter (Backward8).
+int Forward8(std::uint64_t x, std::uint64_t y) {
   std::uint64_t d = x ^ y;
   if (d == 0) return 8;
   if constexpr (std::endian::native == std::endian::little) return std::countr_zero(d) / 8;
   return std::countl_zero(d) / 8;
 }
 
-int Backward8(const char *a, const char *b) {
-  std::uint64_t x, y;
-  std::memcpy(&x, a - 7, 8);
-  std::memcpy(&y, b - 7, 8);
+int Backward8(std::uint64_t x, std::uint64_t y) {
   std::uint64_t d = x ^ y;
   if (d == 0) return 8;
   if constexpr (std::endian::native == std::endian::little) return std::countl_zero(d) / 8;
@@ -188,25 +189,28 @@ void TestPeriod(int b, int e, int p, int E, int F, int G, int H) {
 // Every word read lies in the window.  Returns the first period left over.
 int QuickPeriods(int b, int e, int p, int last) {
   const char *x = seq_original;
-  if (b < maxLftRoot + 8 || e + 8 > lenWrd) return p;
+  const int cur = curFacLen, lftLen = maxLftLen, lftRoot = maxLftRoot;
+  if (b < lftRoot + 8 || e + 8 > lenWrd) return p;
+  // The first 8 letters of u, and the last 8 before it.
+  const std::uint64_t first = Word8(x + b), before = Word8(x + b - 8);
   // A value m of up to 8 letters capped at cap is exact unless m reached 8
   // with more than 8 allowed.
   auto open = [](int m, int cap) { return m == 8 && cap > 8; };
   for (; p <= last; ++p) {
     int E = 0, F = 0, G = 0, H = 0;
-    if (p < maxLftRoot) {
-      E = Forward8(x + b, x + b - p);
-      F = Backward8(x + b - 1, x + b - 1 - p);
-      if (open(E, curFacLen) || open(F, maxLftLen - p)) return p;
-      E = E < curFacLen ? E : curFacLen;
-      F = F < maxLftLen - p ? F : maxLftLen - p;
+    if (p < lftRoot) {
+      E = Forward8(first, Word8(x + b - p));
+      F = Backward8(before, Word8(x + b - 8 - p));
+      if (open(E, cur) || open(F, lftLen - p)) break;
+      E = E < cur ? E : cur;
+      F = F < lftLen - p ? F : lftLen - p;
     }
-    if (p < curFacLen) {
-      G = Backward8(x + b - 1, x + b - 1 + p);
-      H = Forward8(x + b, x + b + p);
-      if (open(G, maxLftLen) || open(H, curFacLen - p)) return p;
-      G = G < maxLftLen ? G : maxLftLen;
-      H = H < curFacLen - p ? H : curFacLen - p;
+    if (p < cur) {
+      G = Backward8(before, Word8(x + b - 8 + p));
+      H = Forward8(first, Word8(x + b + p));
+      if (open(G, lftLen) || open(H, cur - p)) break;
+      G = G < lftLen ? G : lftLen;
+      H = H < cur - p ? H : cur - p;
     }
     // A run needs its extensions to cover the period.
     if (E + F >= p || G + H >= p || verbose >= 3) TestPeriod(b, e, p, E, F, G, H);
