@@ -44,7 +44,15 @@ void FindSecondTypeExactRepeats() {
   minGapLen = dblMinPer + 1;
   nextHeadPstn = 1;
   int stop = LastWindow ? 2 * step : step;
+  // The earlier copies of the factors lie anywhere in the window: the start
+  // lists of a copy some factors ahead are asked for before they are read.
+  constexpr int kAhead = 8;
   for (curFact = 1; curFact <= numFact - 1; ++curFact) {
+    if (curFact + kAhead <= numFact - 1) {
+      const RepNode *const *ahead = sortedLists + copyBgns[curFact + kAhead] + 1;
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 8);
+    }
     prevHeadPstn = nextHeadPstn;
     // Later factors would only give runs beyond the window's listing limit.
     if (step >= 1 && prevHeadPstn >= stop) break;
