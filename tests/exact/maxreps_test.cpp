@@ -140,8 +140,9 @@ TEST(WholeWindow, ListsExactlyTheMaximalRepetitionsWithinTheBounds) {
 }
 
 // Longer windows, where most boundaries lie far enough inside the window for
-// the extensions to be read a word at a time: units of 5 to 12 letters with
-// a substitution now and then put extensions on either side of 8 letters.
+// the extensions to be read a word at a time: units of 5 to 24 letters with
+// a substitution now and then put extensions on either side of 8 letters and
+// periods on either side of 16.
 TEST(WholeWindow, LongWindowsWithUnitsAroundTheWordLength) {
   WordMaker make(77);
   for (int round = 0; round < 60; ++round) {
@@ -152,7 +153,7 @@ TEST(WholeWindow, LongWindowsWithUnitsAroundTheWordLength) {
         word += make.Random(make.Uniform(1, 40), 4);
         continue;
       }
-      std::string unit = make.Random(make.Uniform(5, 12), make.Uniform(2, 4));
+      std::string unit = make.Random(make.Uniform(5, 24), make.Uniform(2, 4));
       for (int c = make.Uniform(1, 6); c > 0; --c) word += unit;
       if (make.Uniform(0, 1)) word.back() = "acgt"[make.Uniform(0, 3)];
     }
