@@ -15,29 +15,30 @@
 void EmergSortFirstTypeRepeats() {
   const int n = lenWrd;
   sortedLists = presortLists;
-  // Runs end after they start, so each moves to an entry already passed.
-  for (int e = dblMinPer; e <= n + 1; ++e) {
-    RepNode *run = sortedLists[e];
-    sortedLists[e] = nullptr;
+  // From the last end down, the runs ending at e move to the list of their
+  // first position, which lies before e.  An entry's list then starts with
+  // the runs moved in, those that start there, by increasing end; the runs
+  // that end there follow, and move on when their entry is reached.  Those
+  // of one end keep their order: they are put in front last one first.
+  for (int e = n + 1; e >= dblMinPer; --e) {
+    RepNode **slot = &sortedLists[e];
+    while (*slot != nullptr && (*slot)->initPstn == e) slot = &(*slot)->next;
+    RepNode *run = *slot, *turned = nullptr;
+    *slot = nullptr;
     while (run != nullptr) {
       RepNode *next = run->next;
-      run->next = sortedLists[run->initPstn];
-      sortedLists[run->initPstn] = run;
+      run->next = turned;
+      turned = run;
       run = next;
+    }
+    while (turned != nullptr) {
+      RepNode *next = turned->next;
+      turned->next = sortedLists[turned->initPstn];
+      sortedLists[turned->initPstn] = turned;
+      turned = next;
     }
   }
   maxIntPtr = n - dblMinPer;
-  // Each start list now holds decreasing ends; turn it round.
-  for (int s = 0; s <= maxIntPtr; ++s) {
-    RepNode *run = sortedLists[s], *done = nullptr;
-    while (run != nullptr) {
-      RepNode *next = run->next;
-      run->next = done;
-      done = run;
-      run = next;
-    }
-    sortedLists[s] = done;
-  }
 }
 
 void FindSecondTypeExactRepeats() {
