@@ -196,19 +196,20 @@ unsigned Reverse16(unsigned v) {
 }
 
 // The periods p = 1..16 at the boundary b that need a closer look, as bit
-// p - 1: those where a case may take a run (E + F >= p with p < maxLftRoot,
-// G + H >= p with p < curFacLen) and those where an extension fills its
-// word of 8 letters.  The four extensions, each counted up to 8 letters, are
-// taken for 16 periods at a time: a lane holds one period, and the letters
-// at the 16 shifts of one letter of the boundary are compared in one step.
-// Reads x[b - 24 .. b + 23].
+// p - 1: every period where a case may take a run (E + F >= p with
+// p < maxLftRoot, G + H >= p with p < curFacLen) or an extension is left
+// open, and a few more.  The four extensions are counted up to 4 letters, for
+// 16 periods at a time: a lane holds one period, and the letters at the 16
+// shifts of one letter of the boundary are compared in one step.  A period
+// where an extension reaches 4 letters is always looked at; below that the
+// counts are exact.  Reads x[b - 20 .. b + 19].
 unsigned NearPeriods(const char *x, int b) {
   const auto load = [](const char *a) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(a)); };
   const __m128i ones = _mm_set1_epi8(-1);
   // Lanes of E and F: period 16 - j in lane j; of G and H: period j + 1.
   __m128i aE = ones, aF = ones, aG = ones, aH = ones;  // all letters so far agree
   __m128i E = _mm_setzero_si128(), F = E, G = E, H = E;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 4; ++i) {
     const __m128i right = _mm_set1_epi8(x[b + i]);     // letter i of u
     const __m128i left = _mm_set1_epi8(x[b - 1 - i]);  // letter i before u, leftwards
     aE = _mm_and_si128(aE, _mm_cmpeq_epi8(load(x + b + i - 16), right));
@@ -223,7 +224,7 @@ unsigned NearPeriods(const char *x, int b) {
   const __m128i down = _mm_setr_epi8(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
   const __m128i up = _mm_setr_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
   // The caps: curFacLen for E, maxLftLen - p for F, maxLftLen for G,
-  // curFacLen - p for H (values of 8 at most are compared).
+  // curFacLen - p for H (values of 4 at most are compared).
   const __m128i cur = _mm_set1_epi8(static_cast<char>(curFacLen < 64 ? curFacLen : 64));
   const __m128i lft = _mm_set1_epi8(static_cast<char>(maxLftLen < 64 ? maxLftLen : 64));
   E = _mm_min_epu8(E, cur);
