@@ -87,6 +87,11 @@ int RetrieveLetters(FILE *file, char *into, int n, int &c) {
   int ch;
   for (;;) {
     ch = getc_unlocked(file);
+    // Past '>' in the byte order: neither a line end nor an end of sequence.
+    if (ch > '>' && k < n) {
+      into[k++] = static_cast<char>(ch);
+      continue;
+    }
     if (ch == '\n') continue;
     if (ch == EOF || (fasta && ch == '>') || k == n) break;
     into[k++] = static_cast<char>(ch);
