@@ -24,6 +24,7 @@ void EmergSortFirstTypeRepeats() {
     RepNode **slot = &sortedLists[e];
     while (*slot != nullptr && (*slot)->initPstn == e) slot = &(*slot)->next;
     RepNode *run = *slot, *turned = nullptr;
+    if (run == nullptr) continue;
     *slot = nullptr;
     while (run != nullptr) {
       RepNode *next = run->next;
@@ -68,23 +69,28 @@ void FindSecondTypeExactRepeats() {
 
 void CopyFactorExactRepeats() {
   const int shift = prevHeadPstn - copyBgns[curFact];
-  for (startRep = prevHeadPstn + 1; startRep <= nextHeadPstn - minGapLen; ++startRep) {
-    RepNode *source = sortedLists[startRep - shift];
+  const int last = nextHeadPstn - minGapLen;
+  // Only the runs that end before the copy's last letter lie strictly inside it.
+  const int copyEnd = nextHeadPstn - shift;
+  RepNode **lists = sortedLists;
+  int s = prevHeadPstn + 1;
+  for (; s <= last; ++s) {
+    const RepNode *source = lists[s - shift];
     if (source == nullptr) continue;
     RepNode *chain = nullptr;
-    nextRepPtr = &chain;
-    // Only the runs that end before the copy's last letter lie strictly inside it.
-    for (; source != nullptr && source->endPstn < nextHeadPstn - shift; source = source->next) {
-      RepNode *run = NewRepNode(source->period, startRep, source->endPstn + shift);
+    RepNode **tail = &chain;
+    for (; source != nullptr && source->endPstn < copyEnd; source = source->next) {
+      RepNode *run = NewRepNode(source->period, s, source->endPstn + shift);
       if (run == nullptr) {
         std::fputs("The output is too big.\n", Out());
         std::fputs("Narrow the period bounds.\n", Out());
         EndRun(status::kOutputTooBigCopies, Closing::None);
       }
-      *nextRepPtr = run;
-      nextRepPtr = &run->next;
+      *tail = run;
+      tail = &run->next;
     }
-    *nextRepPtr = sortedLists[startRep];
-    sortedLists[startRep] = chain;
+    *tail = lists[s];
+    lists[s] = chain;
   }
+  startRep = s;
 }
