@@ -63,10 +63,6 @@ void ProcessStretchInPlace(char *x, int begin, int end) {
   ProcessWindow(window, end - start_pstn, 1);
 }
 
-// The windows of the stretches of a file sequence, cut as its letters
-// arrive. A full window of 2 * step letters is searched as a non-last window
-// when the next letter of its stretch arrives, and what is held when the
-// stretch ends is its last window.
 // After an end of file: ends the run when it was an error of the stream.
 void EndIfBroken(FILE *file) {
   if (!std::ferror(file)) return;
@@ -105,6 +101,10 @@ int RetrieveLetters(FILE *file, char *into, int n, int &c) {
   return k;
 }
 
+// The windows of the stretches of a file sequence, cut as its letters
+// arrive. A full window of 2 * step letters is searched as a non-last window
+// when the next letter of its stretch arrives, and what is held when the
+// stretch ends is its last window.
 class StretchWindows {
  public:
   explicit StretchWindows(char *window) : window_(window) {}
@@ -161,7 +161,6 @@ class StretchWindows {
   std::fprintf(Err(), "Error: the sequence is longer than %d letters\n", INT_MAX);
   EndRun(status::kTooLong, Closing::Results);
 }
-
 
 }  // namespace
 

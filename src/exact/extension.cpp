@@ -302,7 +302,8 @@ int QuickPeriods(int b, int e, int p, int last) {
 }
 
 // Steps shared by a pair and a pair whose right factor is longer than the text
-// before it: the four extension arrays and the two cases for every period.
+// before it: the two cases for every period, with the periods that words of
+// 8 letters do not settle taken from the four extension arrays.
 void SearchBoundary(int b, int e) {
   const char *x = seq_original;
   if (verbose >= 1)

@@ -51,9 +51,9 @@ void FindSecondTypeExactRepeats() {
   constexpr int kAhead = 8;
   for (curFact = 1; curFact <= numFact - 1; ++curFact) {
     if (curFact + kAhead <= numFact - 1) {
-      const RepNode *const *ahead = sortedLists + copyBgns[curFact + kAhead] + 1;
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + 8);
+      const int ahead = copyBgns[curFact + kAhead] + 1;
+      __builtin_prefetch(sortedLists + ahead);
+      if (ahead + 8 <= lenWrd + 1) __builtin_prefetch(sortedLists + ahead + 8);
     }
     prevHeadPstn = nextHeadPstn;
     // Later factors would only give runs beyond the window's listing limit.
