@@ -63,6 +63,44 @@ void ProcessStretchInPlace(char *x, int begin, int end) {
   ProcessWindow(window, end - start_pstn, 1);
 }
 
+// After an end of file: ends the run when it was an error of the stream.
+void EndIfBroken(FILE *file) {
+  if (!std::ferror(file)) return;
+  EndOnBrokenInput(Closing::Results);
+  std::fprintf(Err(), "Error: Cannot read file '%s'!\n", inputPath);
+  EndRun(status::kCannotOpenInput, Closing::Results);
+}
+
+bool EndsSequence(int c) { return c == EOF || (situation == 1 && c == '>'); }
+
+// Reads the letters of the sequence straight into `into`, up to n of them,
+// with the line ends skipped; c becomes the character after them, as
+// RetrieveChar gives it (an error of the stream ends the run).  Returns the
+// letters read.
+int RetrieveLetters(FILE *file, char *into, int n, int &c) {
+  const bool fasta = situation == 1;
+  int k = 0;
+  int ch;
+  for (;;) {
+    ch = getc_unlocked(file);
+    // Past '>' in the byte order: neither a line end nor an end of sequence.
+    if (ch > '>' && k < n) {
+      into[k++] = static_cast<char>(ch);
+      continue;
+    }
+    if (ch == '\n') continue;
+    if (ch == EOF || (fasta && ch == '>') || k == n) break;
+    into[k++] = static_cast<char>(ch);
+  }
+  sequenceLetters += k;
+  if (ch == EOF)
+    EndIfBroken(file);
+  else if (!EndsSequence(ch))
+    CountLetter();
+  c = ch;
+  return k;
+}
+
 // The windows of the stretches of a file sequence, cut as its letters
 // arrive. A full window of 2 * step letters is searched as a non-last window
 // when the next letter of its stretch arrives, and what is held when the
@@ -88,6 +126,18 @@ class StretchWindows {
     window_[held_++] = letter;
   }
 
+  // After a Push: the letters that follow in `file`, up to `limit` of them,
+  // while the window holds them without one falling due (no gap letters are
+  // watched for); `c` becomes the character after them, as RetrieveChar
+  // gives it.  Returns the letters taken.
+  int Take(FILE *file, std::int64_t limit, int &c) {
+    std::int64_t room = step > 0 ? 2 * static_cast<std::int64_t>(step) - held_ : limit;
+    int n = static_cast<int>(std::min(room, limit));
+    int taken = RetrieveLetters(file, window_ + held_, n, c);
+    held_ += taken;
+    return taken;
+  }
+
   // Ends the stretch: what is held is its last window. The next stretch
   // starts with nothing before it.
   void End() {
@@ -111,8 +161,6 @@ class StretchWindows {
   std::fprintf(Err(), "Error: the sequence is longer than %d letters\n", INT_MAX);
   EndRun(status::kTooLong, Closing::Results);
 }
-
-bool EndsSequence(int c) { return c == EOF || (situation == 1 && c == '>'); }
 
 }  // namespace
 
@@ -151,11 +199,7 @@ void SetInputFile(const char *path) { inputPath = path; }
 int RetrieveByte(FILE *file) {
   // One thread reads the input: the byte needs no lock of the stream.
   int c = getc_unlocked(file);
-  if (c == EOF && std::ferror(file)) {
-    EndOnBrokenInput(Closing::Results);
-    std::fprintf(Err(), "Error: Cannot read file '%s'!\n", inputPath);
-    EndRun(status::kCannotOpenInput, Closing::Results);
-  }
+  if (c == EOF) EndIfBroken(file);
   return c;
 }
 
@@ -250,6 +294,11 @@ int ProcessSeqFromFile(FILE *file) {
       releaseHeld();
       run = 0;
       windows.Push(static_cast<char>(c), taken);
+      if (!gaps) {
+        taken += 1;
+        taken += windows.Take(file, to - taken, c);
+        continue;
+      }
     }
     taken += 1;
     c = RetrieveChar(file);

@@ -35,10 +35,20 @@ int DrawBase(RandomDraws &draws) { return draws.Next() % 4 + 1; }
 // ("acgt" or "ACGT") and storing its code; N and n are drawn at random.
 void Recode(int L, const char *letters, const char *warning) {
   char *x = seq_original1;
+  unsigned char *codes = seq_factor_copy;
+  // The letters by code, held here so that the writes to the window are not
+  // taken to change them.
+  const char out[5] = {0, letters[0], letters[1], letters[2], letters[3]};
   int replaced = 0;
   int i = 1;
-  for (; x[i] != 0; ++i) {
+  for (;; ++i) {
     int code = LetterCode(x[i]);
+    if (code >= 1 && code <= 4) {
+      x[i] = out[code];
+      codes[i] = static_cast<unsigned char>(code);
+      continue;
+    }
+    if (x[i] == 0) break;
     if (code == 0) {
       std::fprintf(Out(), "Error: input sequence has incorrect symbol %c at position %d\n", x[i],
                    i + start_pstn);
@@ -52,8 +62,8 @@ void Recode(int L, const char *letters, const char *warning) {
       }
       code = DrawBase(threadDraws);
     }
-    x[i] = letters[code - 1];
-    seq_factor_copy[i] = static_cast<unsigned char>(code);
+    x[i] = out[code];
+    codes[i] = static_cast<unsigned char>(code);
   }
   if (i != L + 1) {
     std::fprintf(Out(), "Error: input sequence has special zero symbol at position %d\n", i + start_pstn);

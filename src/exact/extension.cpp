@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/alloc.h"
 #include "common/repnode.h"
@@ -133,13 +136,187 @@ void ReportRecording(const char *outcome) {
   if (verbose >= 3) std::fprintf(Out(), "%s\n", outcome);
 }
 
+// The 8 letters from a, as one word.
+std::uint64_t Word8(const char *a) {
+  std::uint64_t w;
+  std::memcpy(&w, a, 8);
+  return w;
+}
+
+// The letters in common, up to 8, of two words of 8 letters compared from
+// their first letter (Forward8) or from their last letter (Backward8).
+int Forward8(std::uint64_t x, std::uint64_t y) {
+  std::uint64_t d = x ^ y;
+  if (d == 0) return 8;
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(d) / 8;
+  return std::countl_zero(d) / 8;
+}
+
+int Backward8(std::uint64_t x, std::uint64_t y) {
+  std::uint64_t d = x ^ y;
+  if (d == 0) return 8;
+  if constexpr (std::endian::native == std::endian::little) return std::countl_zero(d) / 8;
+  return std::countr_zero(d) / 8;
+}
+
+// The two cases of period p at the boundary b, from the extensions of the
+// period: E and F to the right and left of the boundary with the root on its
+// left (read only when p < maxLftRoot), G and H with the root on its right.
+void TestPeriod(int b, int e, int p, int E, int F, int G, int H) {
+  const char *x = seq_original;
+  // The letter after u breaks period p.
+  auto breaksAfter = [&] { return x[e - p] != x[e]; };
+  Period = p;
+  bool rootRight = p < curFacLen;
+  if (p < maxLftRoot) {
+    if (verbose >= 3) std::fprintf(Out(), "  Period=%d *2* :  LPt[%d]=%d, LSt[%d]=%d \n", p, p, E, p, F);
+    if (E + F >= p) {
+      // Either the run stops inside u and crosses the boundary (or ends at
+      // the left factor's last letter without reaching its first), or it
+      // reaches the end of u and the next letter breaks the period.
+      bool take = E == curFacLen ? breaksAfter() : (E > 0 || p + F < prvFacLen);
+      if (take) NewFirstTypeExactRepeat(b - p - F, b + E);
+    }
+    // The run holds the first p letters of u: case *1* would find it again.
+    if (E >= p) rootRight = false;
+  }
+  if (rootRight) {
+    if (verbose >= 3) std::fprintf(Out(), "  Period=%d *1* :  LSu[%d]=%d, LPu[%d]=%d \n", p, p, G, p, H);
+    if (G + H >= p && (p + H < curFacLen || breaksAfter())) NewFirstTypeExactRepeat(b - G, b + p + H);
+  }
+}
+
+#if defined(__SSE2__)
+// The bits of v in the reverse order, bit 0 to bit 15.
+unsigned Reverse16(unsigned v) {
+  v = ((v >> 1) & 0x5555u) | ((v & 0x5555u) << 1);
+  v = ((v >> 2) & 0x3333u) | ((v & 0x3333u) << 2);
+  v = ((v >> 4) & 0x0F0Fu) | ((v & 0x0F0Fu) << 4);
+  return ((v >> 8) & 0x00FFu) | ((v & 0x00FFu) << 8);
+}
+
+// The periods p = 1..16 at the boundary b that need a closer look, as bit
+// p - 1: every period where a case may take a run (E + F >= p with
+// p < maxLftRoot, G + H >= p with p < curFacLen) or an extension is left
+// open, and a few more.  The four extensions are counted up to 4 letters, for
+// 16 periods at a time: a lane holds one period, and the letters at the 16
+// shifts of one letter of the boundary are compared in one step.  A period
+// where an extension reaches 4 letters is always looked at; below that the
+// counts are exact.  Reads x[b - 20 .. b + 19].
+unsigned NearPeriods(const char *x, int b) {
+  const auto load = [](const char *a) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(a)); };
+  const __m128i ones = _mm_set1_epi8(-1);
+  // Lanes of E and F: period 16 - j in lane j; of G and H: period j + 1.
+  __m128i aE = ones, aF = ones, aG = ones, aH = ones;  // all letters so far agree
+  __m128i E = _mm_setzero_si128(), F = E, G = E, H = E;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i right = _mm_set1_epi8(x[b + i]);     // letter i of u
+    const __m128i left = _mm_set1_epi8(x[b - 1 - i]);  // letter i before u, leftwards
+    aE = _mm_and_si128(aE, _mm_cmpeq_epi8(load(x + b + i - 16), right));
+    aF = _mm_and_si128(aF, _mm_cmpeq_epi8(load(x + b - 1 - i - 16), left));
+    aG = _mm_and_si128(aG, _mm_cmpeq_epi8(load(x + b - i), left));
+    aH = _mm_and_si128(aH, _mm_cmpeq_epi8(load(x + b + i + 1), right));
+    E = _mm_sub_epi8(E, aE);
+    F = _mm_sub_epi8(F, aF);
+    G = _mm_sub_epi8(G, aG);
+    H = _mm_sub_epi8(H, aH);
+  }
+  const __m128i down = _mm_setr_epi8(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  const __m128i up = _mm_setr_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+  // The caps: curFacLen for E, maxLftLen - p for F, maxLftLen for G,
+  // curFacLen - p for H (values of 4 at most are compared).
+  const __m128i cur = _mm_set1_epi8(static_cast<char>(curFacLen < 64 ? curFacLen : 64));
+  const __m128i lft = _mm_set1_epi8(static_cast<char>(maxLftLen < 64 ? maxLftLen : 64));
+  E = _mm_min_epu8(E, cur);
+  F = _mm_min_epu8(F, _mm_subs_epu8(lft, down));
+  G = _mm_min_epu8(G, lft);
+  H = _mm_min_epu8(H, _mm_subs_epu8(cur, up));
+  const __m128i EF = _mm_add_epi8(E, F), GH = _mm_add_epi8(G, H);
+  const __m128i left = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(EF, down), EF), _mm_or_si128(aE, aF));
+  const __m128i right = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(GH, up), GH), _mm_or_si128(aG, aH));
+  // Periods p < t, as bits p - 1.
+  const auto below = [](int t) { return t > 16 ? 0xFFFFu : t < 1 ? 0u : (1u << (t - 1)) - 1; };
+  return (Reverse16(static_cast<unsigned>(_mm_movemask_epi8(left))) & below(maxLftRoot)) |
+         (static_cast<unsigned>(_mm_movemask_epi8(right)) & below(curFacLen));
+}
+#endif
+
+// The periods from p on, up to last, whose four extensions are all decided by
+// one word of 8 letters each (shorter than 8, or capped at 8 or less), taken
+// without the extension arrays: in a repeat-poor text nearly every period is.
+// Every word read lies in the window.  Returns the first period left over.
+int QuickPeriods(int b, int e, int p, int last) {
+  const char *x = seq_original;
+  const int cur = curFacLen, lftLen = maxLftLen, lftRoot = maxLftRoot;
+  if (p > last || b < lftRoot + 8 || e + 8 > lenWrd) return p;
+  // The first 8 letters of u, and the last 8 before it.
+  const std::uint64_t first = Word8(x + b), before = Word8(x + b - 8);
+  // A value m of up to 8 letters capped at cap is exact unless m reached 8
+  // with more than 8 allowed.
+  auto open = [](int m, int cap) { return m == 8 && cap > 8; };
+  // Period q: false when an extension is left open.
+  auto settle = [&](int q) {
+    int E = 0, F = 0, G = 0, H = 0;
+    if (q < lftRoot) {
+      E = Forward8(first, Word8(x + b - q));
+      F = Backward8(before, Word8(x + b - 8 - q));
+      if (open(E, cur) || open(F, lftLen - q)) return false;
+      E = E < cur ? E : cur;
+      F = F < lftLen - q ? F : lftLen - q;
+    }
+    if (q < cur) {
+      G = Backward8(before, Word8(x + b - 8 + q));
+      H = Forward8(first, Word8(x + b + q));
+      if (open(G, lftLen) || open(H, cur - q)) return false;
+      G = G < lftLen ? G : lftLen;
+      H = H < cur - q ? H : cur - q;
+    }
+    // A run needs its extensions to cover the period.
+    if (E + F >= q || G + H >= q || verbose >= 3) TestPeriod(b, e, q, E, F, G, H);
+    return true;
+  };
+#if defined(__SSE2__)
+  if (verbose < 3 && p >= 1 && b >= 24 && b + 24 <= lenWrd) {
+    if (p <= 16) {
+      int top = last < 16 ? last : 16;
+      unsigned near = NearPeriods(x, b) & ((2u << (top - 1)) - 1) & ~((1u << (p - 1)) - 1);
+      for (; near != 0; near &= near - 1) {
+        int q = std::countr_zero(near) + 1;
+        if (!settle(q)) return q;
+      }
+      p = 17;
+    }
+    // From period 17 on, two extensions of 7 letters or less fall short of
+    // the period: only a full word needs a closer look.
+    for (; p <= last; ++p) {
+      bool full = (p < lftRoot && (first == Word8(x + b - p) || before == Word8(x + b - 8 - p))) ||
+                  (p < cur && (before == Word8(x + b - 8 + p) || first == Word8(x + b + p)));
+      if (full && !settle(p)) return p;
+    }
+    return p;
+  }
+#endif
+  for (; p <= last; ++p)
+    if (!settle(p)) return p;
+  return p;
+}
+
 // Steps shared by a pair and a pair whose right factor is longer than the text
-// before it: the four extension arrays and the two cases for every period.
+// before it: the two cases for every period, with the periods that words of
+// 8 letters do not settle taken from the four extension arrays.
 void SearchBoundary(int b, int e) {
   const char *x = seq_original;
   if (verbose >= 1)
     std::fprintf(Out(), " s-factor : [prvFacLen=%d, maxLftLen=%d, maxLftRoot=%d, curFacLen=%d]\n", prvFacLen,
                 maxLftLen, maxLftRoot, curFacLen);
+  int top = curFacLen > maxLftRoot ? curFacLen : maxLftRoot;
+  int last = maxPer < top - 1 ? maxPer : top - 1;
+  int p = QuickPeriods(b, e, minperiod, last);
+  if (p > last) {
+    // As after every period tried.
+    if (last >= minperiod) Period = last;
+    return;
+  }
   // LPu holds the Z-values of u and serves for LPt; LSt, taken over the whole
   // of t, holds those of t and serves for LSu.
   const int countLSt = maxLftRoot > maxLftLen ? maxLftRoot : maxLftLen;
@@ -151,30 +328,9 @@ void SearchBoundary(int b, int e) {
   ZValues(x + b - 1, maxLftLen, -1, countLSt, LSt);
   ExtendAgainst(x + b, curFacLen, +1, maxLftRoot, LPu, LPt);
   ExtendAgainst(x + b - 1, maxLftLen, -1, curFacLen, LSt, LSu);
-  // The letter after u breaks period p.
-  auto breaksAfter = [&](int p) { return x[e - p] != x[e]; };
-  int top = curFacLen > maxLftRoot ? curFacLen : maxLftRoot;
-  for (int p = minperiod; p <= maxPer && p < top; ++p) {
-    Period = p;
-    bool rootRight = p < curFacLen;
-    if (p < maxLftRoot) {
-      int E = LPt[p], F = LSt[p];
-      if (verbose >= 3) std::fprintf(Out(), "  Period=%d *2* :  LPt[%d]=%d, LSt[%d]=%d \n", p, p, E, p, F);
-      if (E + F >= p) {
-        // Either the run stops inside u and crosses the boundary (or ends at
-        // the left factor's last letter without reaching its first), or it
-        // reaches the end of u and the next letter breaks the period.
-        bool take = E == curFacLen ? breaksAfter(p) : (E > 0 || p + F < prvFacLen);
-        if (take) NewFirstTypeExactRepeat(b - p - F, b + E);
-      }
-      // The run holds the first p letters of u: case *1* would find it again.
-      if (E >= p) rootRight = false;
-    }
-    if (rootRight) {
-      int G = LSu[p], H = LPu[p];
-      if (verbose >= 3) std::fprintf(Out(), "  Period=%d *1* :  LSu[%d]=%d, LPu[%d]=%d \n", p, p, G, p, H);
-      if (G + H >= p && (p + H < curFacLen || breaksAfter(p))) NewFirstTypeExactRepeat(b - G, b + p + H);
-    }
+  for (; p <= last; ++p) {
+    bool left = p < maxLftRoot, right = p < curFacLen;
+    TestPeriod(b, e, p, left ? LPt[p] : 0, left ? LSt[p] : 0, right ? LSu[p] : 0, right ? LPu[p] : 0);
   }
 }
 

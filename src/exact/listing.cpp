@@ -88,6 +88,8 @@ void Showquarn() {
   SetListingLimit();
   for (int s = 0; s <= maxIntPtr; ++s) {
     RepNode *run = sortedLists[s];
+    // Most entries are empty: they are only read.
+    if (run == nullptr) continue;
     sortedLists[s] = nullptr;
     while (run != nullptr) {
       RepNode *next = run->next;

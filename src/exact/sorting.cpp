@@ -15,36 +15,46 @@
 void EmergSortFirstTypeRepeats() {
   const int n = lenWrd;
   sortedLists = presortLists;
-  // Runs end after they start, so each moves to an entry already passed.
-  for (int e = dblMinPer; e <= n + 1; ++e) {
-    RepNode *run = sortedLists[e];
-    sortedLists[e] = nullptr;
+  // From the last end down, the runs ending at e move to the list of their
+  // first position, which lies before e.  An entry's list then starts with
+  // the runs moved in, those that start there, by increasing end; the runs
+  // that end there follow, and move on when their entry is reached.  Those
+  // of one end keep their order: they are put in front last one first.
+  for (int e = n + 1; e >= dblMinPer; --e) {
+    RepNode **slot = &sortedLists[e];
+    while (*slot != nullptr && (*slot)->initPstn == e) slot = &(*slot)->next;
+    RepNode *run = *slot, *turned = nullptr;
+    if (run == nullptr) continue;
+    *slot = nullptr;
     while (run != nullptr) {
       RepNode *next = run->next;
-      run->next = sortedLists[run->initPstn];
-      sortedLists[run->initPstn] = run;
+      run->next = turned;
+      turned = run;
       run = next;
+    }
+    while (turned != nullptr) {
+      RepNode *next = turned->next;
+      turned->next = sortedLists[turned->initPstn];
+      sortedLists[turned->initPstn] = turned;
+      turned = next;
     }
   }
   maxIntPtr = n - dblMinPer;
-  // Each start list now holds decreasing ends; turn it round.
-  for (int s = 0; s <= maxIntPtr; ++s) {
-    RepNode *run = sortedLists[s], *done = nullptr;
-    while (run != nullptr) {
-      RepNode *next = run->next;
-      run->next = done;
-      done = run;
-      run = next;
-    }
-    sortedLists[s] = done;
-  }
 }
 
 void FindSecondTypeExactRepeats() {
   minGapLen = dblMinPer + 1;
   nextHeadPstn = 1;
   int stop = LastWindow ? 2 * step : step;
+  // The earlier copies of the factors lie anywhere in the window: the start
+  // lists of a copy some factors ahead are asked for before they are read.
+  constexpr int kAhead = 8;
   for (curFact = 1; curFact <= numFact - 1; ++curFact) {
+    if (curFact + kAhead <= numFact - 1) {
+      const int ahead = copyBgns[curFact + kAhead] + 1;
+      __builtin_prefetch(sortedLists + ahead);
+      if (ahead + 8 <= lenWrd + 1) __builtin_prefetch(sortedLists + ahead + 8);
+    }
     prevHeadPstn = nextHeadPstn;
     // Later factors would only give runs beyond the window's listing limit.
     if (step >= 1 && prevHeadPstn >= stop) break;
@@ -59,23 +69,28 @@ void FindSecondTypeExactRepeats() {
 
 void CopyFactorExactRepeats() {
   const int shift = prevHeadPstn - copyBgns[curFact];
-  for (startRep = prevHeadPstn + 1; startRep <= nextHeadPstn - minGapLen; ++startRep) {
-    RepNode *source = sortedLists[startRep - shift];
+  const int last = nextHeadPstn - minGapLen;
+  // Only the runs that end before the copy's last letter lie strictly inside it.
+  const int copyEnd = nextHeadPstn - shift;
+  RepNode **lists = sortedLists;
+  int s = prevHeadPstn + 1;
+  for (; s <= last; ++s) {
+    const RepNode *source = lists[s - shift];
     if (source == nullptr) continue;
     RepNode *chain = nullptr;
-    nextRepPtr = &chain;
-    // Only the runs that end before the copy's last letter lie strictly inside it.
-    for (; source != nullptr && source->endPstn < nextHeadPstn - shift; source = source->next) {
-      RepNode *run = NewRepNode(source->period, startRep, source->endPstn + shift);
+    RepNode **tail = &chain;
+    for (; source != nullptr && source->endPstn < copyEnd; source = source->next) {
+      RepNode *run = NewRepNode(source->period, s, source->endPstn + shift);
       if (run == nullptr) {
         std::fputs("The output is too big.\n", Out());
         std::fputs("Narrow the period bounds.\n", Out());
         EndRun(status::kOutputTooBigCopies, Closing::None);
       }
-      *nextRepPtr = run;
-      nextRepPtr = &run->next;
+      *tail = run;
+      tail = &run->next;
     }
-    *nextRepPtr = sortedLists[startRep];
-    sortedLists[startRep] = chain;
+    *tail = lists[s];
+    lists[s] = chain;
   }
+  startRep = s;
 }

@@ -139,6 +139,35 @@ TEST(WholeWindow, ListsExactlyTheMaximalRepetitionsWithinTheBounds) {
   }
 }
 
+// Longer windows, where most boundaries lie far enough inside the window for
+// the extensions to be read a word at a time: units of 5 to 24 letters with
+// a substitution now and then put extensions on either side of 8 letters and
+// periods on either side of 16.
+TEST(WholeWindow, LongWindowsWithUnitsAroundTheWordLength) {
+  WordMaker make(77);
+  for (int round = 0; round < 60; ++round) {
+    int n = make.Uniform(500, 2500);
+    std::string word;
+    while (static_cast<int>(word.size()) < n) {
+      if (make.Uniform(0, 2) == 0) {
+        word += make.Random(make.Uniform(1, 40), 4);
+        continue;
+      }
+      std::string unit = make.Random(make.Uniform(5, 24), make.Uniform(2, 4));
+      for (int c = make.Uniform(1, 6); c > 0; --c) word += unit;
+      if (make.Uniform(0, 1)) word.back() = "acgt"[make.Uniform(0, 3)];
+    }
+    word.resize(n);
+    Bounds b;
+    b.maxperiod = n / 2;
+    b.allowsmall = make.Uniform(0, 1);
+    std::vector<Rep> want;
+    for (const Rep &r : BruteRuns(word))
+      if (WithinBounds(r, b, n / 2)) want.push_back(r);
+    ASSERT_EQ(ListWhole(word, b), want) << word;
+  }
+}
+
 // With a resolution of 1 or more the same runs, without the size and exponent
 // bounds, go into lists by period in the coordinates of the approximate
 // search: by increasing first position, equal ones by decreasing end.

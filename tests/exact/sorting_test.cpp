@@ -1,0 +1,63 @@
+// The sorting of the first-type runs from lists by end into lists by start,
+// against a stable sort of the same runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "common/alloc.h"
+#include "common/repnode.h"
+#include "common/window.h"
+#include "driver/params.h"
+#include "exact/sorting.h"
+
+namespace {
+
+using Entry = std::tuple<int, int, int>;  // initPstn, endPstn, period
+
+// Each start list holds its runs by increasing end; runs of one end keep the
+// order they had in the list of that end.  Runs of equal ends and starts with
+// different periods are put in to tell the orders apart.
+TEST(EmergSort, ListsByStartInOrderOfEndStableWithinAnEnd) {
+  std::mt19937 rng(11);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 200; ++round) {
+    const int n = uniform(4, 80);
+    lenWrd = n;
+    dblMinPer = 2 * uniform(1, 2);
+    presortLists = NewListArray(n + 2);
+    ASSERT_NE(presortLists, nullptr);
+    // Runs put at the front of their end's list, as the boundary search does.
+    std::vector<std::vector<Entry>> byEnd(n + 2);
+    for (int k = uniform(0, 3 * n); k > 0; --k) {
+      int end = uniform(dblMinPer, n);
+      int init = uniform(0, end - dblMinPer);
+      int copies = uniform(0, 4) == 0 ? 2 : 1;
+      for (int c = 0; c < copies; ++c) {
+        int period = uniform(1, 40);
+        RepNode *node = NewRepNode(period, init, end);
+        node->next = presortLists[end];
+        presortLists[end] = node;
+        byEnd[end].insert(byEnd[end].begin(), Entry{init, end, period});
+      }
+    }
+    std::vector<std::vector<Entry>> want(n + 2);
+    for (int e = 0; e <= n + 1; ++e)
+      for (const Entry &r : byEnd[e]) want[std::get<0>(r)].push_back(r);
+
+    EmergSortFirstTypeRepeats();
+    EXPECT_EQ(maxIntPtr, n - dblMinPer);
+    for (int s = 0; s <= n + 1; ++s) {
+      std::vector<Entry> got;
+      for (RepNode *r = sortedLists[s]; r != nullptr; r = r->next) got.push_back({r->initPstn, r->endPstn, r->period});
+      ASSERT_EQ(got, want[s]) << "round " << round << " start " << s;
+      FreeRepList(sortedLists[s]);
+    }
+    QuarnFree(sortedLists);
+    presortLists = sortedLists = nullptr;
+  }
+}
+
+}  // namespace
