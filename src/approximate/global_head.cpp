@@ -31,86 +31,17 @@ void NewFirstTypeRepeat(int initPstn, int endPstn) {
 
 namespace {
 
-// The walk of one period of a block-boundary member, kept in locals: the
-// pair cursors of the current split point, its left mismatch pair l_i and
-// its right mismatch pairs r_0 - p .. r_k - p in subRepEnd.
-struct GlobalWalk {
-  const char *s = seq_working_copy;
-  int p = Period, k = maxNumErr, h = curHeadPstn, hi = maxRepBnd;
-  int *ent = subRepEnd;
-  UpPairs up{s, p};
-  DownPairs down{s, p};
-  int left = 0;   // l_i
-  int right = 0;  // r_j - p, the right pair found last
-
-  // Split point c: r_0 and l_0; false when r_0 reaches maxRepBnd.
-  bool Start(int c) {
-    right = ent[0] = up.From(c + 1);
-    if (right + p >= hi) return false;
-    left = down.From(c);
-    return true;
-  }
-  // r_1..r_k; false, with j = the first one at or beyond maxRepBnd, when
-  // one reaches it.
-  bool ErrorLoop(int &j) {
-    for (j = 1; j <= k; ++j) {
-      right = ent[j] = up.After(right);
-      if (right + p >= hi) return false;
-    }
-    return true;
-  }
-  void RecordIfLong() {
-    if (right + p - left > 2 * p) NewFirstTypeRepeat(left, right + p);
-  }
-  // The splits first..k of the split point whose r_(k - first + 1) is entry
-  // `e`: left steps 1..first-1 without records, then split i with l_i and
-  // r_(k-i), recorded when long enough; the window start ends the walk.
-  void Splits(int first, const int *e) {
-    for (int i = 1; i < first; ++i) {
-      if (left <= 0) return;
-      left = down.Before(left);
-    }
-    for (int i = first; i <= k; ++i) {
-      if (left <= 0) return;
-      left = down.Before(left);
-      const int R = *--e + p;
-      if (R - left > 2 * p) NewFirstTypeRepeat(left, R);
-    }
-  }
-  // The windows (r_m - p, r_(k+1+m)) while r_m - p <= last, or, toHead, up
-  // to the window whose left pair is the head.
-  void Slide(bool toHead, int last) {
-    for (int m = 0; m <= k && ent[m] <= last; ++m) {
-      right = up.After(right);
-      const int R = right + p;
-      if (R - ent[m] > 2 * p) {
-        if (R >= hi) return;
-        NewFirstTypeRepeat(ent[m], R);
-      }
-      if (toHead && ent[m] == h) return;
-    }
-  }
-};
-
 // The right error loop crossed maxRepBnd at r_j: the splits from k - j + 1 on.
-void EasyFindAllGlobalHeadGDR(GlobalWalk &w, int j) { w.Splits(w.k - j + 1, w.ent + j); }
+void EasyFindAllGlobalHeadGDR(SplitWalk &w, int j) { w.Splits(w.k - j + 1, w.ent + j, LeftBound::None); }
 
 // The splits of the first split point, then a whole search from the head.
-void HardFindAllGlobalHeadGDR(GlobalWalk &w) {
-  w.RecordIfLong();
-  w.Splits(1, w.ent + w.k);
-  if (!w.Start(w.h)) return;
-  int j;
-  if (!w.ErrorLoop(j)) return EasyFindAllGlobalHeadGDR(w, j);
-  w.RecordIfLong();
-  w.Splits(1, w.ent + w.k);
-}
+void HardFindAllGlobalHeadGDR(SplitWalk &w) { HardSearch(w, w.h, LeftBound::None); }
 
 // r_k reached maxPrfEnd: the remaining splits, then the windows that lie
 // wholly on the right side, up to the head when `free`.
-void FastFindAllGlobalHeadGDR(GlobalWalk &w, bool free) {
+void FastFindAllGlobalHeadGDR(SplitWalk &w, bool free) {
   w.RecordIfLong();
-  w.Splits(1, w.ent + w.k);
+  w.Splits(1, w.ent + w.k, LeftBound::None);
   w.Slide(free, free ? w.h : maxPrfEnd - w.p - 1);
 }
 
@@ -118,7 +49,7 @@ void FastFindAllGlobalHeadGDR(GlobalWalk &w, bool free) {
 // windows reach the head (maxPrfEnd = h + p, where split 0 always spans two
 // periods).
 void GlobalFirstStage(bool free) {
-  GlobalWalk w;
+  SplitWalk w;
   if (!w.Start(w.h - w.p - 1)) return;
   int j;
   if (!w.ErrorLoop(j)) return EasyFindAllGlobalHeadGDR(w, j);
@@ -167,12 +98,12 @@ void FindAllGlobalHeadGDR() {
 }
 
 void FindOnlyLeftGlobalHeadGDR() {
-  GlobalWalk w;
+  SplitWalk w;
   if (!w.Start(w.h - w.p - 1)) return;
   int j;
   if (!w.ErrorLoop(j)) return EasyFindAllGlobalHeadGDR(w, j);
   w.RecordIfLong();
-  w.Splits(1, w.ent + w.k);
+  w.Splits(1, w.ent + w.k, LeftBound::None);
 }
 
 // Repetitions that end at the window end, bounded by the mismatch pair

@@ -28,12 +28,14 @@ void LeftFreeFindAllHeadGDR();
 void RightFreeFindAllHeadGDR();
 void BriefFindAllHeadGDR();
 
-// Split-walk continuations.
-void EasyFindAllHeadGDR();
-void HardFindAllHeadGDR();
-void EasyFindRightHeadRuns();
-void FastFindAllHeadGDR();
-void FastFreeFindAllHeadGDR();
+// Split-walk continuations, on the walk of the period; j is the right
+// mismatch pair that reached maxRepBnd.
+struct SplitWalk;
+void EasyFindAllHeadGDR(SplitWalk &w, int j);
+void HardFindAllHeadGDR(SplitWalk &w);
+void EasyFindRightHeadRuns(SplitWalk &w, int j);
+void FastFindAllHeadGDR(SplitWalk &w);
+void FastFreeFindAllHeadGDR(SplitWalk &w);
 
 // Searches around a known mismatch pair, when the left side matches down to minRepBnd.
 void QuiteEasyFindAllHeadGDR();

@@ -180,40 +180,14 @@ void WalkSplits(int first, LeftBound bound) {
   leave();
 }
 
-void SlideWindow(bool toHead) {
-  const int p = Period, k = maxNumErr, h = curHeadPstn, hi = maxRepBnd;
-  const int last = toHead ? h : maxPrfEnd - p - 1;
-  int *e = subRepEnd;
-  int y = subRepEnd[k];
-  const int q = prfEnd - y;
-  UpPairs up(seq_working_copy, q);
-  auto leave = [&] {
-    subPrfEnd = e;
-    lastPrfEnd = y;
-    prfEnd = y + q;
-  };
-  // Entry k is at least `last` (r_k reached maxPrfEnd), so the loop stops by
-  // entry k; with toHead it ends after the window whose entry is the head.
-  for (int m = 0; m <= k && *e <= last; ++m, ++e) {
-    y = up.After(y);
-    const int R = y + q;
-    if (R - *e > 2 * p) {
-      if (R >= hi) return leave();
-      leave();
-      NewFirstTypeRepeat(*e, R);
-    }
-    if (toHead && *e == h) return leave();
-  }
-  leave();
-}
-
-void HardSearch(int A, LeftBound bound) {
-  RecordIfLong(sufBgn, prfEnd);
-  WalkSplits(1, bound);
-  if (!StartSplitPoint(A)) return;
-  if (!RightErrorLoop()) return EasyFindRightHeadRuns();
-  RecordIfLong(sufBgn, prfEnd);
-  WalkSplits(1, LeftBound::None);
+void HardSearch(SplitWalk &w, int A, LeftBound bound) {
+  w.RecordIfLong();
+  w.Splits(1, w.ent + w.k, bound);
+  if (!w.Start(A)) return;
+  int j;
+  if (!w.ErrorLoop(j)) return EasyFindRightHeadRuns(w, j);
+  w.RecordIfLong();
+  w.Splits(1, w.ent + w.k, LeftBound::None);
 }
 
 void RunStage(void (*member)(), int bound) {

@@ -3,6 +3,11 @@
 // k = maxNumErr, and stop on the zero bytes around the window.
 #pragma once
 
+#include "approximate/global_head.h"
+#include "approximate/mainstage.h"
+#include "approximate/mismatch.h"
+#include "headsearch/pairs.h"
+
 // What ends a walk to the left.
 enum class LeftBound {
   None,   // nothing but the window start
@@ -39,14 +44,81 @@ void RecordIfLong(int L, int R);
 // entry k - first + 1): left steps 1..first-1 without records, then the
 // splits first..k, each recorded when long enough.
 void WalkSplits(int first, LeftBound bound);
-// Sliding window over the right side: windows (r_m - p, r_(k+1+m)) while
-// r_m < maxPrfEnd, or, toHead, while r_m - p <= curHeadPstn.
-void SlideWindow(bool toHead);
+
+// The walk of one period, kept in locals: the pair cursors of the current
+// split point, its left mismatch pair l_i and its right mismatch pairs
+// r_0 - p .. r_k - p in subRepEnd.  The shared scan state above is left
+// alone.
+struct SplitWalk {
+  const char *s = seq_working_copy;
+  int p = Period, k = maxNumErr, h = curHeadPstn, lo = minRepBnd, hi = maxRepBnd;
+  int *ent = subRepEnd;
+  UpPairs up{s, p};
+  DownPairs down{s, p};
+  int left = 0;   // l_i
+  int right = 0;  // r_j - p, the right pair found last
+
+  // Split point c: r_0 and l_0; false when r_0 reaches maxRepBnd.
+  bool Start(int c) {
+    right = ent[0] = up.From(c + 1);
+    if (right + p >= hi) return false;
+    left = down.From(c);
+    return true;
+  }
+  // r_1..r_k; false, with j the first one that reaches maxRepBnd, when one
+  // does.
+  bool ErrorLoop(int &j) {
+    for (j = 1; j <= k; ++j) {
+      right = ent[j] = up.After(right);
+      if (right + p >= hi) return false;
+    }
+    return true;
+  }
+  // Split 0, recorded when it is at least two periods long.
+  void RecordIfLong() {
+    if (right + p - left > 2 * p) NewFirstTypeRepeat(left, right + p);
+  }
+  // The splits first..k, r_(k - first + 1) - p being the entry before `e`:
+  // left steps 1..first-1 without records, then split i with l_i and
+  // r_(k-i), recorded when long enough.  The window start ends the walk, and
+  // so does, with LeftBound::Area, a left pair at or below minRepBnd.
+  void Splits(int first, const int *e, LeftBound bound) {
+    const bool area = bound == LeftBound::Area;
+    for (int i = 1; i < first; ++i) {
+      if (left <= 0) return;
+      left = down.Before(left);
+      if (area && left <= lo) return;
+    }
+    for (int i = first; i <= k; ++i) {
+      if (left <= 0) return;
+      left = down.Before(left);
+      const int R = *--e + p;
+      if (R - left > 2 * p) {
+        if (area && left <= lo) return;
+        NewFirstTypeRepeat(left, R);
+      }
+    }
+  }
+  // Sliding window over the right side of a split point whose r_k reached
+  // maxPrfEnd: windows (r_m - p, r_(k+1+m)) while r_m - p <= last, or,
+  // toHead, up to the window whose left pair is the head.
+  void Slide(bool toHead, int last) {
+    for (int m = 0; m <= k && ent[m] <= last; ++m) {
+      right = up.After(right);
+      const int R = right + p;
+      if (R - ent[m] > 2 * p) {
+        if (R >= hi) return;
+        NewFirstTypeRepeat(ent[m], R);
+      }
+      if (toHead && ent[m] == h) return;
+    }
+  }
+};
 
 // The Hard continuation: the splits of the first split point (split 0
 // included, the walk ended by `bound`), then a whole search from the second
 // split point A, without lower-bound tests.
-void HardSearch(int A, LeftBound bound);
+void HardSearch(SplitWalk &w, int A, LeftBound bound);
 
 // Calls `member` for every period from Period up to min(bound, maxPer).
 void RunStage(void (*member)(), int bound);
