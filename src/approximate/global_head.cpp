@@ -14,6 +14,7 @@
 #include "driver/closing.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
+#include "headsearch/continuations.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/pairs.h"
 #include "headsearch/scans.h"

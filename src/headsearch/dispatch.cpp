@@ -1,5 +1,6 @@
 // The three dispatchers and the first-stage members of the local head search.
 #include "approximate/mainstage.h"
+#include "headsearch/continuations.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"
 

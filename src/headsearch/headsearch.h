@@ -28,14 +28,7 @@ void LeftFreeFindAllHeadGDR();
 void RightFreeFindAllHeadGDR();
 void BriefFindAllHeadGDR();
 
-// Split-walk continuations, on the walk of the period; j is the right
-// mismatch pair that reached maxRepBnd.
-struct SplitWalk;
-void EasyFindAllHeadGDR(SplitWalk &w, int j);
-void HardFindAllHeadGDR(SplitWalk &w);
-void EasyFindRightHeadRuns(SplitWalk &w, int j);
-void FastFindAllHeadGDR(SplitWalk &w);
-void FastFreeFindAllHeadGDR(SplitWalk &w);
+// The split-walk continuations are in headsearch/continuations.h.
 
 // Searches around a known mismatch pair, when the left side matches down to minRepBnd.
 void QuiteEasyFindAllHeadGDR();

@@ -180,16 +180,6 @@ void WalkSplits(int first, LeftBound bound) {
   leave();
 }
 
-void HardSearch(SplitWalk &w, int A, LeftBound bound) {
-  w.RecordIfLong();
-  w.Splits(1, w.ent + w.k, bound);
-  if (!w.Start(A)) return;
-  int j;
-  if (!w.ErrorLoop(j)) return EasyFindRightHeadRuns(w, j);
-  w.RecordIfLong();
-  w.Splits(1, w.ent + w.k, LeftBound::None);
-}
-
 void RunStage(void (*member)(), int bound) {
   const int last = bound < maxPer ? bound : maxPer;
   for (; Period <= last; ++Period) member();

@@ -115,10 +115,6 @@ struct SplitWalk {
   }
 };
 
-// The Hard continuation: the splits of the first split point (split 0
-// included, the walk ended by `bound`), then a whole search from the second
-// split point A, without lower-bound tests.
-void HardSearch(SplitWalk &w, int A, LeftBound bound);
 
 // Calls `member` for every period from Period up to min(bound, maxPer).
 void RunStage(void (*member)(), int bound);
