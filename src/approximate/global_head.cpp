@@ -100,6 +100,7 @@ void FindAllGlobalHeadGDR() {
 
 void FindOnlyLeftGlobalHeadGDR() {
   SplitWalk w;
+  if (w.Quiet(w.h - w.p - 1)) return;
   if (!w.Start(w.h - w.p - 1)) return;
   int j;
   if (!w.ErrorLoop(j)) return EasyFindAllGlobalHeadGDR(w, j);

@@ -102,6 +102,7 @@ void FreeFindAllHeadGDR() {
 // The largest periods: only the splits of the bounded split point.
 void BriefFindAllHeadGDR() {
   SplitWalk w;
+  if (w.Quiet(w.lo + 1 + w.p)) return;
   if (!w.Start(w.lo + 1 + w.p)) return;
   if (w.left <= w.lo) return;
   int j;

@@ -74,6 +74,18 @@ struct SplitWalk {
     }
     return true;
   }
+  // True when split point c records nothing because both of its sides hold
+  // k + 1 mismatch pairs among the sixteen pairs next to it: each split then
+  // spans at most 31 pairs, not more than p.  Such a split point also takes
+  // r_k below c + 17.
+  bool Quiet(int c) const {
+    if (p < 31 || c - 15 < -1 || c + p + 16 > lenWrd + 1) return false;
+    return MoreThan(DifferingPairs16(s, c + 1, c + 1 + p), k) && MoreThan(DifferingPairs16(s, c - 15, c - 15 + p), k);
+  }
+  static bool MoreThan(unsigned bits, int count) {
+    for (int i = 0; i < count && bits != 0; ++i) bits &= bits - 1;
+    return bits != 0;
+  }
   // Split 0, recorded when it is at least two periods long.
   void RecordIfLong() {
     if (right + p - left > 2 * p) NewFirstTypeRepeat(left, right + p);
