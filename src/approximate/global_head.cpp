@@ -51,7 +51,9 @@ void FastFindAllGlobalHeadGDR(SplitWalk &w, bool free) {
 // periods).
 void GlobalFirstStage(bool free) {
   SplitWalk w;
-  if (!w.Start(w.h - w.p - 1)) return;
+  const int c = w.h - w.p - 1;
+  if (w.QuietToHard(c, -1, maxPrfEnd)) return SecondSplitPoint(w, w.h);
+  if (!w.Start(c)) return;
   int j;
   if (!w.ErrorLoop(j)) return EasyFindAllGlobalHeadGDR(w, j);
   if (w.right + w.p < maxPrfEnd) return HardFindAllGlobalHeadGDR(w);

@@ -15,14 +15,20 @@ inline void EasyFindRightHeadRuns(SplitWalk &w, int j) { w.Splits(w.k - j + 1, w
 // The Hard continuation: the splits of the first split point (split 0
 // included, the walk ended by `bound`), then a whole search from the second
 // split point A, without lower-bound tests.
-inline void HardSearch(SplitWalk &w, int A, LeftBound bound) {
-  w.RecordIfLong();
-  w.Splits(1, w.ent + w.k, bound);
+// The whole search from the second split point A.
+[[gnu::always_inline]] inline void SecondSplitPoint(SplitWalk &w, int A) {
+  if (w.Quiet(A)) return;
   if (!w.Start(A)) return;
   int j;
   if (!w.ErrorLoop(j)) return EasyFindRightHeadRuns(w, j);
   w.RecordIfLong();
   w.Splits(1, w.ent + w.k, LeftBound::None);
+}
+
+inline void HardSearch(SplitWalk &w, int A, LeftBound bound) {
+  w.RecordIfLong();
+  w.Splits(1, w.ent + w.k, bound);
+  SecondSplitPoint(w, A);
 }
 
 // r_k fell short of maxPrfEnd: the splits of the first split point, then a

@@ -23,6 +23,7 @@ namespace {
 // Split 0 of FreeFindAllHeadGDR always passes the length test.
 void FullFirstStage(int c, bool rightFree) {
   SplitWalk w;
+  if (w.QuietToHard(c, w.lo, maxPrfEnd)) return SecondSplitPoint(w, actHeadPstn);
   if (!w.Start(c)) return;
   if (w.left <= w.lo) {
     prfEnd = w.right + w.p;  // r_0, the known pair of the QuiteEasy searches

@@ -74,17 +74,34 @@ struct SplitWalk {
     }
     return true;
   }
-  // True when split point c records nothing because both of its sides hold
-  // k + 1 mismatch pairs among the sixteen pairs next to it: each split then
-  // spans at most 31 pairs, not more than p.  Such a split point also takes
-  // r_k below c + 17.
-  bool Quiet(int c) const {
-    if (p < 31 || c - 15 < -1 || c + p + 16 > lenWrd + 1) return false;
-    return MoreThan(DifferingPairs16(s, c + 1, c + 1 + p), k) && MoreThan(DifferingPairs16(s, c - 15, c - 15 + p), k);
+  // l_0, l_k and r_k - p of split point c, read from the sixteen pairs on
+  // each side of it; false when a side holds fewer than k + 1 mismatch pairs
+  // there or the reads would leave the window.
+  bool Near(int c, int &l0, int &lk, int &rk) const {
+    if (c - 15 < 0 || c + p + 16 > lenWrd + 1) return false;
+    unsigned r = DifferingPairs16(s, c + 1, c + 1 + p), l = DifferingPairs16(s, c - 15, c - 15 + p);
+    if (r == 0 || l == 0) return false;
+    l0 = c - 15 + 31 - std::countl_zero(l);
+    for (int i = 0; i < k; ++i) {
+      r &= r - 1;
+      l ^= 1u << (31 - std::countl_zero(l));
+      if (r == 0 || l == 0) return false;
+    }
+    rk = c + 1 + std::countr_zero(r);
+    lk = c - 15 + 31 - std::countl_zero(l);
+    return true;
   }
-  static bool MoreThan(unsigned bits, int count) {
-    for (int i = 0; i < count && bits != 0; ++i) bits &= bits - 1;
-    return bits != 0;
+  // True when split point c records nothing: each of its splits spans at
+  // most r_k - l_k pairs, and that is not more than p.
+  bool Quiet(int c) const {
+    int l0, lk, rk;
+    return Near(c, l0, lk, rk) && rk - lk <= p;
+  }
+  // True when split point c records nothing and goes on to the Hard
+  // continuation: l_0 above `low`, r_k short of maxPrfEnd.
+  bool QuietToHard(int c, int low, int maxPrfEnd) const {
+    int l0, lk, rk;
+    return Near(c, l0, lk, rk) && rk - lk <= p && l0 > low && rk + p < maxPrfEnd && rk + p < hi;
   }
   // Split 0, recorded when it is at least two periods long.
   void RecordIfLong() {
