@@ -180,11 +180,6 @@ void WalkSplits(int first, LeftBound bound) {
   leave();
 }
 
-void RunStage(void (*member)(), int bound) {
-  const int last = bound < maxPer ? bound : maxPer;
-  for (; Period <= last; ++Period) member();
-}
-
 bool LeftErrorLoop(LeftBound bound) {
   const int lo = minRepBnd, known = minSufBgn;
   int *e = subSufBgn;

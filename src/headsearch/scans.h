@@ -146,7 +146,11 @@ struct SplitWalk {
 
 
 // Calls `member` for every period from Period up to min(bound, maxPer).
-void RunStage(void (*member)(), int bound);
+// Inline, so that a member defined beside its caller is inlined into the loop.
+inline void RunStage(void (*member)(), int bound) {
+  const int last = bound < maxPer ? bound : maxPer;
+  for (; Period <= last; ++Period) member();
+}
 
 // Left-first searches: collects l_1..l_k after the cursor subSufBgn.  False
 // when left step i meets the bound; numSufErr is then k - i + 1.
