@@ -67,8 +67,8 @@ inline unsigned DifferingPairs16(const char *s, int a, int b) {
 // The mismatch pairs upwards, sixteen pairs at a time: the differing pairs of
 // the last block read stay in a bit mask, so that the next pair is its lowest
 // set bit rather than another dependent read.  The pairs come out exactly as
-// repeated MatchUp calls give them; where MatchUp would go through the
-// stretches, so does From.
+// repeated MatchUp calls give them; the stretches are looked up only past
+// sixteen agreeing pairs.
 class UpPairs {
  public:
   UpPairs(const char *s, int q) : s_(s), q_(q), last_(lenWrd + 1) {}

@@ -47,8 +47,9 @@ void WalkSplits(int first, LeftBound bound);
 
 // The walk of one period, kept in locals: the pair cursors of the current
 // split point, its left mismatch pair l_i and its right mismatch pairs
-// r_0 - p .. r_k - p in subRepEnd.  The shared scan state above is left
-// alone.
+// r_0 - p .. r_k - p in subRepEnd.  It leaves the shared scan state above
+// alone: that state serves the searches around a known mismatch pair and
+// the one-sided searches that collect the left side first.
 struct SplitWalk {
   const char *s = seq_working_copy;
   int p = Period, k = maxNumErr, h = curHeadPstn, lo = minRepBnd, hi = maxRepBnd;
