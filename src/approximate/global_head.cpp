@@ -14,7 +14,9 @@
 #include "driver/closing.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
+#include "headsearch/continuations.h"
 #include "headsearch/headsearch.h"
+#include "headsearch/pairs.h"
 #include "headsearch/scans.h"
 
 void NewFirstTypeRepeat(int initPstn, int endPstn) {
@@ -30,18 +32,32 @@ void NewFirstTypeRepeat(int initPstn, int endPstn) {
 
 namespace {
 
+// The right error loop crossed maxRepBnd at r_j: the splits from k - j + 1 on.
+void EasyFindAllGlobalHeadGDR(SplitWalk &w, int j) { w.Splits(w.k - j + 1, w.ent + j, LeftBound::None); }
+
+// The splits of the first split point, then a whole search from the head.
+void HardFindAllGlobalHeadGDR(SplitWalk &w) { HardSearch(w, w.h, LeftBound::None); }
+
+// r_k reached maxPrfEnd: the remaining splits, then the windows that lie
+// wholly on the right side, up to the head when `free`.
+void FastFindAllGlobalHeadGDR(SplitWalk &w, bool free) {
+  w.RecordIfLong();
+  w.Splits(1, w.ent + w.k, LeftBound::None);
+  w.Slide(free, free ? w.h : maxPrfEnd - w.p - 1);
+}
+
 // Split point just before the head; `free` selects the continuations whose
 // windows reach the head (maxPrfEnd = h + p, where split 0 always spans two
 // periods).
 void GlobalFirstStage(bool free) {
-  if (!StartSplitPoint(curHeadPstn - Period - 1)) return;
-  if (!RightErrorLoop()) return EasyFindAllGlobalHeadGDR();
-  if (prfEnd < maxPrfEnd) return HardFindAllGlobalHeadGDR();
-  RecordIfLong(sufBgn, prfEnd);
-  if (free)
-    FastFreeFindAllGlobalHeadGDR();
-  else
-    FastFindAllGlobalHeadGDR();
+  SplitWalk w;
+  const int c = w.h - w.p - 1;
+  if (w.QuietToHard(c, -1, maxPrfEnd)) return SecondSplitPoint(w, w.h);
+  if (!w.Start(c)) return;
+  int j;
+  if (!w.ErrorLoop(j)) return EasyFindAllGlobalHeadGDR(w, j);
+  if (w.right + w.p < maxPrfEnd) return HardFindAllGlobalHeadGDR(w);
+  FastFindAllGlobalHeadGDR(w, free);
 }
 
 }  // namespace
@@ -85,25 +101,13 @@ void FindAllGlobalHeadGDR() {
 }
 
 void FindOnlyLeftGlobalHeadGDR() {
-  if (!StartSplitPoint(curHeadPstn - Period - 1)) return;
-  if (!RightErrorLoop()) return EasyFindAllGlobalHeadGDR();
-  RecordIfLong(sufBgn, prfEnd);
-  WalkSplits(1, LeftBound::None);
-}
-
-void EasyFindAllGlobalHeadGDR() { WalkSplits(numPrfErr, LeftBound::None); }
-
-// The splits of the first split point, then a whole search from the head.
-void HardFindAllGlobalHeadGDR() { HardSearch(curHeadPstn, LeftBound::None); }
-
-void FastFreeFindAllGlobalHeadGDR() {
-  WalkSplits(1, LeftBound::None);
-  SlideWindow(true);
-}
-
-void FastFindAllGlobalHeadGDR() {
-  WalkSplits(1, LeftBound::None);
-  SlideWindow(false);
+  SplitWalk w;
+  if (w.Quiet(w.h - w.p - 1)) return;
+  if (!w.Start(w.h - w.p - 1)) return;
+  int j;
+  if (!w.ErrorLoop(j)) return EasyFindAllGlobalHeadGDR(w, j);
+  w.RecordIfLong();
+  w.Splits(1, w.ent + w.k, LeftBound::None);
 }
 
 // Repetitions that end at the window end, bounded by the mismatch pair

@@ -28,7 +28,11 @@ void FindSecondTypeRepeats() {
 void CopyFactorRepeats() {
   int a = copyEnds[curFact];
   int shift = nextHeadPstn - a;
-  for (startRep = prevHeadPstn + 1; startRep <= nextHeadPstn - minGapLen; ++startRep) {
+  const int last = nextHeadPstn - minGapLen;
+  constexpr int ahead = 8;  // source lists whose first record is fetched in advance
+  for (startRep = prevHeadPstn + 1; startRep <= last; ++startRep) {
+    // The records lie far apart; null is ignored.
+    if (startRep + ahead <= last) __builtin_prefetch(sortedLists[startRep + ahead - shift]);
     RepNode *source = sortedLists[startRep - shift];
     if (source == nullptr) continue;
     RepNode *kept = sortedLists[startRep];

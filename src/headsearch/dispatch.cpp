@@ -1,5 +1,6 @@
 // The three dispatchers and the first-stage members of the local head search.
 #include "approximate/mainstage.h"
+#include "headsearch/continuations.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"
 
@@ -21,19 +22,23 @@ namespace {
 // and lets the known pair of the QuiteEasy search reach maxPrfEnd itself.
 // Split 0 of FreeFindAllHeadGDR always passes the length test.
 void FullFirstStage(int c, bool rightFree) {
-  if (!StartSplitPoint(c)) return;
-  if (sufBgn <= minRepBnd) {
+  SplitWalk w;
+  if (w.QuietToHard(c, w.lo, maxPrfEnd)) return SecondSplitPoint(w, actHeadPstn);
+  if (!w.Start(c)) return;
+  if (w.left <= w.lo) {
+    prfEnd = w.right + w.p;  // r_0, the known pair of the QuiteEasy searches
     if (rightFree && prfEnd <= maxPrfEnd) QuiteEasyFreeFindAllHeadGDR();
     if (!rightFree && prfEnd < maxPrfEnd) QuiteEasyFindAllHeadGDR();
     return;
   }
-  if (!RightErrorLoop()) return EasyFindAllHeadGDR();
-  if (prfEnd < maxPrfEnd) return HardFindAllHeadGDR();
-  RecordIfLong(sufBgn, prfEnd);
+  int j;
+  if (!w.ErrorLoop(j)) return EasyFindAllHeadGDR(w, j);
+  if (w.right + w.p < maxPrfEnd) return HardFindAllHeadGDR(w);
+  w.RecordIfLong();
   if (rightFree)
-    FastFreeFindAllHeadGDR();
+    FastFreeFindAllHeadGDR(w);
   else
-    FastFindAllHeadGDR();
+    FastFindAllHeadGDR(w);
 }
 
 }  // namespace
@@ -97,9 +102,12 @@ void FreeFindAllHeadGDR() {
 
 // The largest periods: only the splits of the bounded split point.
 void BriefFindAllHeadGDR() {
-  if (!StartSplitPoint(minRepBnd + 1 + Period)) return;
-  if (sufBgn <= minRepBnd) return;
-  if (!RightErrorLoop()) return EasyFindAllHeadGDR();
-  RecordIfLong(sufBgn, prfEnd);
-  WalkSplits(1, LeftBound::Area);
+  SplitWalk w;
+  if (w.Quiet(w.lo + 1 + w.p)) return;
+  if (!w.Start(w.lo + 1 + w.p)) return;
+  if (w.left <= w.lo) return;
+  int j;
+  if (!w.ErrorLoop(j)) return EasyFindAllHeadGDR(w, j);
+  w.RecordIfLong();
+  w.Splits(1, w.ent + w.k, LeftBound::Area);
 }

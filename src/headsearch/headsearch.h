@@ -28,12 +28,7 @@ void LeftFreeFindAllHeadGDR();
 void RightFreeFindAllHeadGDR();
 void BriefFindAllHeadGDR();
 
-// Split-walk continuations.
-void EasyFindAllHeadGDR();
-void HardFindAllHeadGDR();
-void EasyFindRightHeadRuns();
-void FastFindAllHeadGDR();
-void FastFreeFindAllHeadGDR();
+// The split-walk continuations are in headsearch/continuations.h.
 
 // Searches around a known mismatch pair, when the left side matches down to minRepBnd.
 void QuiteEasyFindAllHeadGDR();

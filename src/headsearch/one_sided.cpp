@@ -1,17 +1,21 @@
 // Members for periods longer than the room on one side of the head.
 #include "approximate/global_head.h"
 #include "approximate/mainstage.h"
+#include "headsearch/continuations.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"
 
 // Right side shorter than a period: split point just before the head, then
 // the split walk only.
 void FindOnlyLeftHeadGDR() {
-  if (!StartSplitPoint(curHeadPstn - Period - 1)) return;
-  if (sufBgn <= minRepBnd) return;
-  if (!RightErrorLoop()) return EasyFindAllHeadGDR();
-  RecordIfLong(sufBgn, prfEnd);
-  WalkSplits(1, LeftBound::Area);
+  SplitWalk w;
+  if (w.Quiet(w.h - w.p - 1)) return;
+  if (!w.Start(w.h - w.p - 1)) return;
+  if (w.left <= w.lo) return;
+  int j;
+  if (!w.ErrorLoop(j)) return EasyFindAllHeadGDR(w, j);
+  w.RecordIfLong();
+  w.Splits(1, w.ent + w.k, LeftBound::Area);
 }
 
 // Left side shorter than a period: split point at the head pair, the k + 1

@@ -10,13 +10,12 @@
 #include "common/stretches.h"
 #include "exact/maxreps.h"
 #include "headsearch/headsearch.h"
-
-namespace {
+#include "headsearch/pairs.h"
 
 // The rest of MatchUp past t agreeing letters: eight letters at a time, or,
 // past a first agreeing word, through the remembered stretches of the stage,
 // where the zero after the window ends every agreement.
-[[gnu::noinline]] int MatchUpFrom(const char *s, int a, int b, int t) {
+int MatchUpFrom(const char *s, int a, int b, int t) {
   if constexpr (std::endian::native == std::endian::little) {
     const int last = lenWrd + 1;  // index of the zero after the window
     Stretches *st = stageStretches;
@@ -34,26 +33,9 @@ namespace {
   return t;
 }
 
-// Length of the agreement between the letters from a and from b upwards
-// (a < b): the smallest t >= 0 with s[a + t] != s[b + t].  Eight letters are
-// compared at a time while both reads stay inside the window and the zero
-// after it; the first differing byte is the lowest set one of the XOR.
-inline int MatchUp(const char *s, int a, int b) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (b + 7 <= lenWrd + 1) {
-      std::uint64_t x, y;
-      std::memcpy(&x, s + a, 8);
-      std::memcpy(&y, s + b, 8);
-      if (x != y) return std::countr_zero(x ^ y) / 8;
-      return MatchUpFrom(s, a, b, 8);
-    }
-  }
-  return MatchUpFrom(s, a, b, 0);
-}
-
 // The rest of MatchDown past t agreeing letters; the zero before the window
 // ends every agreement.
-[[gnu::noinline]] int MatchDownFrom(const char *s, int a, int b, int t) {
+int MatchDownFrom(const char *s, int a, int b, int t) {
   if constexpr (std::endian::native == std::endian::little) {
     Stretches *st = stageStretches;
     if (t == 8 && st != nullptr && st->Letters() == s && a >= 8 && b <= lenWrd + 1 && st->Length() == lenWrd)
@@ -69,23 +51,6 @@ inline int MatchUp(const char *s, int a, int b) {
   while (s[a - t] == s[b - t]) ++t;
   return t;
 }
-
-// The same downwards: the smallest t >= 0 with s[a - t] != s[b - t], the
-// reads staying at or above the zero at -1.
-inline int MatchDown(const char *s, int a, int b) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (a - 7 >= -1) {
-      std::uint64_t x, y;
-      std::memcpy(&x, s + a - 7, 8);
-      std::memcpy(&y, s + b - 7, 8);
-      if (x != y) return std::countl_zero(x ^ y) / 8;
-      return MatchDownFrom(s, a, b, 8);
-    }
-  }
-  return MatchDownFrom(s, a, b, 0);
-}
-
-}  // namespace
 
 // The scans keep their positions in locals: the globals and the cursor
 // entries are all ints, so the compiler would otherwise reload and store
@@ -126,12 +91,24 @@ void RightStep(int *e) {
   *e = a + t;
 }
 
+// The loops below keep their walk in locals and a pair cursor, and leave the
+// shared state as the steps one by one would have left it.
 bool RightSteps(int count) {
+  const int hi = maxRepBnd;
+  int y = lastPrfEnd;
+  const int q = prfEnd - y;
+  UpPairs up(seq_working_copy, q);
+  bool inside = true;
   for (int i = 0; i < count; ++i) {
-    RightStep(&lastPrfEnd);
-    if (prfEnd >= maxRepBnd) return false;
+    y = up.After(y);
+    if (y + q >= hi) {
+      inside = false;
+      break;
+    }
   }
-  return true;
+  lastPrfEnd = y;
+  prfEnd = y + q;
+  return inside;
 }
 
 bool StartSplitPoint(int c) {
@@ -143,101 +120,109 @@ bool StartSplitPoint(int c) {
 }
 
 bool RightErrorLoop() {
-  numPrfErr = maxNumErr;
-  while (numPrfErr > 0) {
-    subPrfEnd[1] = subPrfEnd[0];
-    ++subPrfEnd;
-    RightStep(subPrfEnd);
-    if (prfEnd >= maxRepBnd) return false;
-    --numPrfErr;
+  const int hi = maxRepBnd;
+  int *e = subPrfEnd;
+  int y = *e;
+  const int q = prfEnd - y;
+  UpPairs up(seq_working_copy, q);
+  int n = maxNumErr;
+  for (; n > 0; --n) {
+    y = up.After(y);
+    *++e = y;
+    if (y + q >= hi) break;
   }
-  return true;
+  subPrfEnd = e;
+  prfEnd = y + q;
+  numPrfErr = n;
+  return n == 0;
 }
 
 void RecordIfLong(int L, int R) {
   if (R - L > 2 * Period) NewFirstTypeRepeat(L, R);
 }
 
-namespace {
-
-bool AtLeftBound(LeftBound bound) {
-  if (bound == LeftBound::Area) return sufBgn <= minRepBnd;
-  if (bound == LeftBound::Known) return lastSufBgn == minSufBgn;
-  return false;
-}
-
-}  // namespace
-
 void WalkSplits(int first, LeftBound bound) {
-  const int p = Period;
-  for (numSufErr = 1; numSufErr < first; ++numSufErr) {
-    if (!LeftStep() || AtLeftBound(bound)) return;
-  }
-  for (numSufErr = first; numSufErr <= maxNumErr; ++numSufErr) {
-    if (!LeftStep()) return;
-    --subPrfEnd;
-    const int R = *subPrfEnd + p;
-    if (R - sufBgn > 2 * p) {
-      if (bound == LeftBound::Area && sufBgn <= minRepBnd) return;
-      NewFirstTypeRepeat(sufBgn, R);
-      if (bound == LeftBound::Known && lastSufBgn == minSufBgn) return;
+  const int p = Period, k = maxNumErr, lo = minRepBnd, known = minSufBgn;
+  int a = sufBgn;
+  const int q = lastSufBgn - a;
+  int *e = subPrfEnd;
+  int n = 1;
+  DownPairs down(seq_working_copy, q);
+  // A left step; false, without a step, at the window start.
+  auto step = [&] {
+    if (a <= 0) return false;
+    a = down.Before(a);
+    return true;
+  };
+  auto atBound = [&] {
+    if (bound == LeftBound::Area) return a <= lo;
+    if (bound == LeftBound::Known) return a + q == known;
+    return false;
+  };
+  auto leave = [&] {
+    sufBgn = a;
+    lastSufBgn = a + q;
+    subPrfEnd = e;
+    numSufErr = n;
+  };
+  for (; n < first; ++n)
+    if (!step() || atBound()) return leave();
+  for (n = first; n <= k; ++n) {
+    if (!step()) break;
+    const int R = *--e + p;
+    if (R - a > 2 * p) {
+      if (bound == LeftBound::Area && a <= lo) break;
+      leave();
+      NewFirstTypeRepeat(a, R);
+      if (bound == LeftBound::Known && a + q == known) return;
     }
   }
-}
-
-void SlideWindow(bool toHead) {
-  const int p = Period;
-  const int last = toHead ? curHeadPstn : maxPrfEnd - p - 1;
-  subPrfEnd = subRepEnd;
-  lastPrfEnd = subRepEnd[maxNumErr];
-  // Entry k is at least `last` (r_k reached maxPrfEnd), so the loop stops by
-  // entry k; with toHead it ends after the window whose entry is the head.
-  for (int m = 0; m <= maxNumErr && *subPrfEnd <= last; ++m, ++subPrfEnd) {
-    RightStep(&lastPrfEnd);
-    if (prfEnd - *subPrfEnd > 2 * p) {
-      if (prfEnd >= maxRepBnd) return;
-      NewFirstTypeRepeat(*subPrfEnd, prfEnd);
-    }
-    if (toHead && *subPrfEnd == curHeadPstn) return;
-  }
-}
-
-void HardSearch(int A, LeftBound bound) {
-  RecordIfLong(sufBgn, prfEnd);
-  WalkSplits(1, bound);
-  if (!StartSplitPoint(A)) return;
-  if (!RightErrorLoop()) return EasyFindRightHeadRuns();
-  RecordIfLong(sufBgn, prfEnd);
-  WalkSplits(1, LeftBound::None);
-}
-
-void RunStage(void (*member)(), int bound) {
-  const int last = bound < maxPer ? bound : maxPer;
-  for (; Period <= last; ++Period) member();
+  leave();
 }
 
 bool LeftErrorLoop(LeftBound bound) {
-  numSufErr = maxNumErr;
-  while (numSufErr > 0) {
-    subSufBgn[1] = subSufBgn[0];
-    ++subSufBgn;
-    if (!LeftStepWith(subSufBgn)) return false;
-    if (bound == LeftBound::Area && sufBgn <= minRepBnd) return false;
-    if (bound == LeftBound::Known && *subSufBgn == minSufBgn) return false;
-    --numSufErr;
+  const int lo = minRepBnd, known = minSufBgn;
+  int *e = subSufBgn;
+  int a = sufBgn;
+  const int q = *e - a;
+  DownPairs down(seq_working_copy, q);
+  int n = maxNumErr;
+  for (; n > 0; --n) {
+    e[1] = e[0];
+    ++e;
+    if (a <= 0) break;
+    a = down.Before(a);
+    *e = a + q;
+    if (bound == LeftBound::Area && a <= lo) break;
+    if (bound == LeftBound::Known && a + q == known) break;
   }
-  return true;
+  subSufBgn = e;
+  sufBgn = a;
+  numSufErr = n;
+  return n == 0;
 }
 
 void WalkRightSplits(int first) {
-  const int p = Period;
-  for (numPrfErr = first; numPrfErr <= maxNumErr; ++numPrfErr) {
-    RightStep(&lastPrfEnd);
-    --subSufBgn;
-    const int L = *subSufBgn - p;
-    if (L + p < lastPrfEnd) {
-      if (prfEnd >= maxRepBnd) return;
-      NewFirstTypeRepeat(L, prfEnd);
+  const int p = Period, k = maxNumErr, hi = maxRepBnd;
+  int y = lastPrfEnd;
+  const int q = prfEnd - y;
+  int *e = subSufBgn;
+  int n = first;
+  UpPairs up(seq_working_copy, q);
+  auto leave = [&] {
+    lastPrfEnd = y;
+    prfEnd = y + q;
+    subSufBgn = e;
+    numPrfErr = n;
+  };
+  for (; n <= k; ++n) {
+    y = up.After(y);
+    const int L = *--e - p;
+    if (L + p < y) {
+      if (y + q >= hi) return leave();
+      leave();
+      NewFirstTypeRepeat(L, y + q);
     }
   }
+  leave();
 }

@@ -3,6 +3,11 @@
 // k = maxNumErr, and stop on the zero bytes around the window.
 #pragma once
 
+#include "approximate/global_head.h"
+#include "approximate/mainstage.h"
+#include "approximate/mismatch.h"
+#include "headsearch/pairs.h"
+
 // What ends a walk to the left.
 enum class LeftBound {
   None,   // nothing but the window start
@@ -39,17 +44,114 @@ void RecordIfLong(int L, int R);
 // entry k - first + 1): left steps 1..first-1 without records, then the
 // splits first..k, each recorded when long enough.
 void WalkSplits(int first, LeftBound bound);
-// Sliding window over the right side: windows (r_m - p, r_(k+1+m)) while
-// r_m < maxPrfEnd, or, toHead, while r_m - p <= curHeadPstn.
-void SlideWindow(bool toHead);
 
-// The Hard continuation: the splits of the first split point (split 0
-// included, the walk ended by `bound`), then a whole search from the second
-// split point A, without lower-bound tests.
-void HardSearch(int A, LeftBound bound);
+// The walk of one period, kept in locals: the pair cursors of the current
+// split point, its left mismatch pair l_i and its right mismatch pairs
+// r_0 - p .. r_k - p in subRepEnd.  It leaves the shared scan state above
+// alone: that state serves the searches around a known mismatch pair and
+// the one-sided searches that collect the left side first.
+struct SplitWalk {
+  const char *s = seq_working_copy;
+  int p = Period, k = maxNumErr, h = curHeadPstn, lo = minRepBnd, hi = maxRepBnd;
+  int *ent = subRepEnd;
+  UpPairs up{s, p};
+  DownPairs down{s, p};
+  int left = 0;   // l_i
+  int right = 0;  // r_j - p, the right pair found last
+
+  // Split point c: r_0 and l_0; false when r_0 reaches maxRepBnd.
+  bool Start(int c) {
+    right = ent[0] = up.From(c + 1);
+    if (right + p >= hi) return false;
+    left = down.From(c);
+    return true;
+  }
+  // r_1..r_k; false, with j the first one that reaches maxRepBnd, when one
+  // does.
+  bool ErrorLoop(int &j) {
+    for (j = 1; j <= k; ++j) {
+      right = ent[j] = up.After(right);
+      if (right + p >= hi) return false;
+    }
+    return true;
+  }
+  // l_0, l_k and r_k - p of split point c, read from the sixteen pairs on
+  // each side of it; false when a side holds fewer than k + 1 mismatch pairs
+  // there or the reads would leave the window.
+  bool Near(int c, int &l0, int &lk, int &rk) const {
+    if (c - 15 < 0 || c + p + 16 > lenWrd + 1) return false;
+    unsigned r = DifferingPairs16(s, c + 1, c + 1 + p), l = DifferingPairs16(s, c - 15, c - 15 + p);
+    if (r == 0 || l == 0) return false;
+    l0 = c - 15 + 31 - std::countl_zero(l);
+    for (int i = 0; i < k; ++i) {
+      r &= r - 1;
+      l ^= 1u << (31 - std::countl_zero(l));
+      if (r == 0 || l == 0) return false;
+    }
+    rk = c + 1 + std::countr_zero(r);
+    lk = c - 15 + 31 - std::countl_zero(l);
+    return true;
+  }
+  // True when split point c records nothing: each of its splits spans at
+  // most r_k - l_k pairs, and that is not more than p.
+  bool Quiet(int c) const {
+    int l0, lk, rk;
+    return Near(c, l0, lk, rk) && rk - lk <= p;
+  }
+  // True when split point c records nothing and goes on to the Hard
+  // continuation: l_0 above `low`, r_k short of maxPrfEnd.
+  bool QuietToHard(int c, int low, int maxPrfEnd) const {
+    int l0, lk, rk;
+    return Near(c, l0, lk, rk) && rk - lk <= p && l0 > low && rk + p < maxPrfEnd && rk + p < hi;
+  }
+  // Split 0, recorded when it is at least two periods long.
+  void RecordIfLong() {
+    if (right + p - left > 2 * p) NewFirstTypeRepeat(left, right + p);
+  }
+  // The splits first..k, r_(k - first + 1) - p being the entry before `e`:
+  // left steps 1..first-1 without records, then split i with l_i and
+  // r_(k-i), recorded when long enough.  The window start ends the walk, and
+  // so does, with LeftBound::Area, a left pair at or below minRepBnd.
+  void Splits(int first, const int *e, LeftBound bound) {
+    const bool area = bound == LeftBound::Area;
+    for (int i = 1; i < first; ++i) {
+      if (left <= 0) return;
+      left = down.Before(left);
+      if (area && left <= lo) return;
+    }
+    for (int i = first; i <= k; ++i) {
+      if (left <= 0) return;
+      left = down.Before(left);
+      const int R = *--e + p;
+      if (R - left > 2 * p) {
+        if (area && left <= lo) return;
+        NewFirstTypeRepeat(left, R);
+      }
+    }
+  }
+  // Sliding window over the right side of a split point whose r_k reached
+  // maxPrfEnd: windows (r_m - p, r_(k+1+m)) while r_m - p <= last, or,
+  // toHead, up to the window whose left pair is the head.
+  void Slide(bool toHead, int last) {
+    for (int m = 0; m <= k && ent[m] <= last; ++m) {
+      right = up.After(right);
+      const int R = right + p;
+      if (R - ent[m] > 2 * p) {
+        if (R >= hi) return;
+        NewFirstTypeRepeat(ent[m], R);
+      }
+      if (toHead && ent[m] == h) return;
+    }
+  }
+};
+
 
 // Calls `member` for every period from Period up to min(bound, maxPer).
-void RunStage(void (*member)(), int bound);
+// Inline, so that a member defined beside its caller is inlined into the loop.
+inline void RunStage(void (*member)(), int bound) {
+  const int last = bound < maxPer ? bound : maxPer;
+  for (; Period <= last; ++Period) member();
+}
 
 // Left-first searches: collects l_1..l_k after the cursor subSufBgn.  False
 // when left step i meets the bound; numSufErr is then k - i + 1.

@@ -2,6 +2,7 @@
 #include "common/streams.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include <cstring>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "approximate/global_factors.h"
 #include "approximate/runs.h"
@@ -39,7 +44,43 @@ using Scratch = std::vector<T, EndingAllocator<T, NoMemoryForChecking>>;
 // repeats a counted one a shift back, with the letter two shifts back, is the
 // second half of a substitution. Agreeing pairs are passed over eight at a
 // time and, in long agreements, through the remembered stretches.
+// Bit i set when s[x + i] == s[y + i], for i < 32.
+inline std::uint32_t EqualLetters32(const char *s, int x, int y) {
+#if defined(__SSE2__)
+  auto eq = [s](int u, int v) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + u));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + v));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(p, r)));
+  };
+  return eq(x, y) | eq(x + 16, y + 16) << 16;
+#else
+  std::uint32_t m = 0;
+  for (int i = 0; i < 32; ++i) m |= static_cast<std::uint32_t>(s[x + i] == s[y + i]) << i;
+  return m;
+#endif
+}
+
+// CountMismatches for a stretch of at most 32 pairs whose reads stay at or
+// below the zero after the window, with the pairs as the bits of a word:
+// bit i is the pair at a + q + i. A pair is counted when it differs and is
+// not the echo of a counted pair a shift back; the counted pairs of each
+// further shift follow from those of the shift before, so q steps of the
+// whole word settle them all.
+int CountFewMismatches(int a, int b, int q, int limit) {
+  const char *x1 = seq_original1;
+  const int pairs = b - a - q;
+  const std::uint32_t all = pairs == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << pairs) - 1;
+  const std::uint32_t differ = ~EqualLetters32(x1, a + q, a) & all;
+  // Bit i of `echo`: the letter at a + q + i equals the one two shifts back.
+  const std::uint32_t echo = pairs > q ? EqualLetters32(x1, a + 2 * q, a) << q & all : 0;
+  std::uint32_t counted = differ;
+  for (int settled = q; settled < pairs; settled += q) counted = differ & ~(echo & counted << q);
+  const int count = std::popcount(counted);
+  return count > limit ? limit + 1 : count;
+}
+
 int CountMismatches(int a, int b, int q, int limit) {
+  if (b - a - q <= 32 && b - a > q && a + 2 * q + 32 <= lenWrd + 2) return CountFewMismatches(a, b, q, limit);
   // stamp[x - a] == call: the pair at x was counted in this call. Stamps
   // wrap after 255 calls; only then is the stretch that the calls used since
   // the last wrap cleared. Each thread has its own.

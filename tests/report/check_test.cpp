@@ -262,3 +262,23 @@ TEST_F(PeriodCheck, RunsOverTheSameLettersAgreeWithTheReference) {
 }
 
 }  // namespace
+
+// Short runs, whose pairs fit in one word, at every shift and near both
+// window ends.
+TEST(CheckRun1, ShortRunsAgreeWithTheReference) {
+  std::mt19937 rng(23);
+  for (int round = 0; round < 600; ++round) {
+    const std::string text = RepetitiveWindow(round % 4, rng);
+    TestWindow window(text);
+    const int n = lenWrd;
+    const int len = 2 + static_cast<int>(rng() % 44);
+    const int a = round % 3 == 0 ? n + 1 - len : round % 3 == 1 ? 1 : 1 + static_cast<int>(rng() % (n + 1 - len));
+    const int b = a + len;
+    for (int q = 1; q < len; ++q)
+      ASSERT_EQ(MismatchCount(a, b, q), ReferenceCount(text, a, b, q)) << text << " a=" << a << " b=" << b << " q=" << q;
+    const int period = 1 + static_cast<int>(rng() % (len / 2));
+    initPos = a;
+    RepNode run{0, period, a, b, nullptr};
+    ASSERT_EQ(CheckRun1(&run), ReferencePeriod(text, a, b, period)) << text << " a=" << a << " b=" << b << " p=" << period;
+  }
+}

@@ -1,0 +1,132 @@
+// Mismatch pairs of the head searches: the pair (x, x + q) of the window
+// letters seq_working_copy is a mismatch pair when its letters differ.  The
+// zero bytes around the window end every agreement.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "common/window.h"
+
+// The rest of MatchUp and MatchDown past t agreeing letters; past a first
+// agreeing word of eight they go through the remembered stretches of the
+// stage.
+[[gnu::noinline]] int MatchUpFrom(const char *s, int a, int b, int t);
+[[gnu::noinline]] int MatchDownFrom(const char *s, int a, int b, int t);
+
+// Length of the agreement between the letters from a and from b upwards
+// (a < b): the smallest t >= 0 with s[a + t] != s[b + t].  Eight letters are
+// compared at a time while both reads stay inside the window and the zero
+// after it; the first differing byte is the lowest set one of the XOR.
+inline int MatchUp(const char *s, int a, int b) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (b + 7 <= lenWrd + 1) {
+      std::uint64_t x, y;
+      std::memcpy(&x, s + a, 8);
+      std::memcpy(&y, s + b, 8);
+      if (x != y) return std::countr_zero(x ^ y) / 8;
+      return MatchUpFrom(s, a, b, 8);
+    }
+  }
+  return MatchUpFrom(s, a, b, 0);
+}
+
+// The same downwards: the smallest t >= 0 with s[a - t] != s[b - t], the
+// reads staying at or above the zero at -1.
+inline int MatchDown(const char *s, int a, int b) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (a - 7 >= -1) {
+      std::uint64_t x, y;
+      std::memcpy(&x, s + a - 7, 8);
+      std::memcpy(&y, s + b - 7, 8);
+      if (x != y) return std::countl_zero(x ^ y) / 8;
+      return MatchDownFrom(s, a, b, 8);
+    }
+  }
+  return MatchDownFrom(s, a, b, 0);
+}
+
+// Bit i set when s[a + i] != s[b + i], for i < 16.
+inline unsigned DifferingPairs16(const char *s, int a, int b) {
+#if defined(__SSE2__)
+  const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + a));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(u, v))) & 0xffffu;
+#else
+  unsigned m = 0;
+  for (int i = 0; i < 16; ++i) m |= static_cast<unsigned>(s[a + i] != s[b + i]) << i;
+  return m;
+#endif
+}
+
+// The mismatch pairs upwards, sixteen pairs at a time: the differing pairs of
+// the last block read stay in a bit mask, so that the next pair is its lowest
+// set bit rather than another dependent read.  The pairs come out exactly as
+// repeated MatchUp calls give them; the stretches are looked up only past
+// sixteen agreeing pairs.
+class UpPairs {
+ public:
+  UpPairs(const char *s, int q) : s_(s), q_(q), last_(lenWrd + 1) {}
+  // The lowest mismatch pair at or above x.
+  int From(int x) {
+    if (x + q_ + 15 <= last_) {
+      bits_ = DifferingPairs16(s_, x, x + q_);
+      if (bits_ == 0) return x + MatchUpFrom(s_, x, x + q_, 8);
+      base_ = x;
+      return Pop();
+    }
+    bits_ = 0;
+    return x + MatchUp(s_, x, x + q_);
+  }
+  // The lowest mismatch pair above y, the pair returned last.
+  int After(int y) { return bits_ != 0 ? Pop() : From(y + 1); }
+
+ private:
+  int Pop() {
+    const int i = std::countr_zero(bits_);
+    bits_ &= bits_ - 1;
+    return base_ + i;
+  }
+
+  const char *s_;
+  int q_;
+  int last_;                // the zero after the window
+  int base_ = 0;            // pair of bit 0
+  unsigned bits_ = 0;       // mismatch pairs of the block above the pair returned last
+};
+
+// The same downwards, as repeated MatchDown calls give them.
+class DownPairs {
+ public:
+  DownPairs(const char *s, int q) : s_(s), q_(q) {}
+  // The highest mismatch pair at or below x.
+  int From(int x) {
+    if (x - 15 >= -1) {
+      bits_ = DifferingPairs16(s_, x - 15, x - 15 + q_);
+      if (bits_ == 0) return x - MatchDownFrom(s_, x, x + q_, 8);
+      base_ = x - 15;
+      return Pop();
+    }
+    bits_ = 0;
+    return x - MatchDown(s_, x, x + q_);
+  }
+  // The highest mismatch pair below y, the pair returned last.
+  int Before(int y) { return bits_ != 0 ? Pop() : From(y - 1); }
+
+ private:
+  int Pop() {
+    const int i = 31 - std::countl_zero(bits_);
+    bits_ ^= 1u << i;
+    return base_ + i;
+  }
+
+  const char *s_;
+  int q_;
+  int base_ = 0;       // pair of bit 0
+  unsigned bits_ = 0;  // mismatch pairs of the block below the pair returned last
+};
