@@ -64,6 +64,57 @@ inline unsigned DifferingPairs16(const char *s, int a, int b) {
 #endif
 }
 
+// Bit i set when s[a + 15 - i] != s[b + 15 - i], for i < 16: the pairs
+// downwards from a + 15.
+inline unsigned DifferingPairsDown16(const char *s, int a, int b) {
+#if defined(__SSE2__)
+  const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + a));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b));
+  __m128i e = _mm_cmpeq_epi8(u, v);
+  e = _mm_shuffle_epi32(e, 0x1b);                              // the four words of four bytes reversed
+  e = _mm_shufflehi_epi16(_mm_shufflelo_epi16(e, 0xb1), 0xb1);  // the halves of each word swapped
+  e = _mm_or_si128(_mm_slli_epi16(e, 8), _mm_srli_epi16(e, 8));  // the bytes of each half swapped
+  return ~static_cast<unsigned>(_mm_movemask_epi8(e)) & 0xffffu;
+#else
+  unsigned m = 0;
+  for (int i = 0; i < 16; ++i) m |= static_cast<unsigned>(s[a + 15 - i] != s[b + 15 - i]) << i;
+  return m;
+#endif
+}
+
+// Split point c of period p: l_0, l_k and r_k - p, the (k + 1)-th mismatch
+// pairs at or below c and above c, read from the sixteen pairs on each side
+// of it; false when a side holds fewer than k + 1 mismatch pairs there or the
+// reads would leave the window.
+inline bool NearPairs(const char *s, int c, int p, int k, int &l0, int &lk, int &rk) {
+  if (c - 15 < 0 || c + p + 16 > lenWrd + 1) return false;
+  unsigned r = DifferingPairs16(s, c + 1, c + 1 + p), l = DifferingPairsDown16(s, c - 15, c - 15 + p);
+  if (l == 0) return false;
+  l0 = c - std::countr_zero(l);
+  for (int i = 0; i < k; ++i) {
+    r &= r - 1;
+    l &= l - 1;
+  }
+  if (r == 0 || l == 0) return false;
+  rk = c + 1 + std::countr_zero(r);
+  lk = c - std::countr_zero(l);
+  return true;
+}
+
+// True when split point c of period p records nothing: each of its splits
+// spans at most r_k - l_k pairs, and that is not more than p.
+inline bool QuietSplit(const char *s, int c, int p, int k) {
+  int l0, lk, rk;
+  return NearPairs(s, c, p, k, l0, lk, rk) && rk - lk <= p;
+}
+
+// True when split point c records nothing and goes on to the Hard
+// continuation: l_0 above `low`, r_k short of maxPrfEnd and of maxRepBnd.
+inline bool QuietToHardSplit(const char *s, int c, int p, int k, int low, int prfLimit, int hi) {
+  int l0, lk, rk;
+  return NearPairs(s, c, p, k, l0, lk, rk) && rk - lk <= p && l0 > low && rk + p < prfLimit && rk + p < hi;
+}
+
 // The mismatch pairs upwards, sixteen pairs at a time: the differing pairs of
 // the last block read stay in a bit mask, so that the next pair is its lowest
 // set bit rather than another dependent read.  The pairs come out exactly as

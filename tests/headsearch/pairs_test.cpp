@@ -96,14 +96,13 @@ TEST(PairCursors, NearPairsOfASplitPoint) {
     BeginLevel(w, k, 1, n / 2);
     for (int p = 1; p <= n / 2; ++p) {
       SetHead(-1, n / 2, n + 1, p);
-      SplitWalk walk;
       for (int c = 0; c + p < n; ++c) {
         int l0 = 0, lk = 0, rk = 0;
         const std::vector<int> up = ChainUp(w.s(), n, p, c + 1), down = ChainDown(w.s(), p, c);
         const bool near = static_cast<int>(up.size()) > k && static_cast<int>(down.size()) > k &&
                           up[k] <= c + 16 && down[k] >= c - 15;
         const bool fits = c >= 15 && c + p + 16 <= n + 1;
-        ASSERT_EQ(walk.Near(c, l0, lk, rk), near && fits) << "p=" << p << " c=" << c;
+        ASSERT_EQ(NearPairs(w.s(), c, p, k, l0, lk, rk), near && fits) << "p=" << p << " c=" << c;
         if (!(near && fits)) continue;
         EXPECT_EQ(l0, down[0]);
         EXPECT_EQ(lk, down[k]);
