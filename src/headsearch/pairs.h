@@ -82,37 +82,39 @@ inline unsigned DifferingPairsDown16(const char *s, int a, int b) {
 #endif
 }
 
-// Split point c of period p: l_0, l_k and r_k - p, the (k + 1)-th mismatch
-// pairs at or below c and above c, read from the sixteen pairs on each side
-// of it; false when a side holds fewer than k + 1 mismatch pairs there or the
-// reads would leave the window.
-inline bool NearPairs(const char *s, int c, int p, int k, int &l0, int &lk, int &rk) {
-  if (c - 15 < 0 || c + p + 16 > lenWrd + 1) return false;
+// True when split point c of period p records nothing: l_0..l_k and
+// r_0..r_k lie in the sixteen pairs on each side of it, and split i, which
+// spans r_(k-i) - l_i pairs, is never more than p pairs long.  l_0 and r_k
+// are left in `l0` and `rk`.
+inline bool QuietSplitAt(const char *s, int c, int p, int k, int &l0, int &rk) {
+  if (c - 15 < 0 || c + p + 16 > lenWrd + 1 || static_cast<unsigned>(k) > 15u) return false;
   unsigned r = DifferingPairs16(s, c + 1, c + 1 + p), l = DifferingPairsDown16(s, c - 15, c - 15 + p);
+  int up[16];  // r_j - c - 1
+  for (int j = 0; j <= k; ++j) {
+    if (r == 0) return false;
+    up[j] = std::countr_zero(r);
+    r &= r - 1;
+  }
   if (l == 0) return false;
   l0 = c - std::countr_zero(l);
-  for (int i = 0; i < k; ++i) {
-    r &= r - 1;
+  rk = c + 1 + up[k];
+  for (int i = 0; i <= k; ++i) {
+    if (l == 0 || 1 + up[k - i] + std::countr_zero(l) > p) return false;
     l &= l - 1;
   }
-  if (r == 0 || l == 0) return false;
-  rk = c + 1 + std::countr_zero(r);
-  lk = c - std::countr_zero(l);
   return true;
 }
 
-// True when split point c of period p records nothing: each of its splits
-// spans at most r_k - l_k pairs, and that is not more than p.
 inline bool QuietSplit(const char *s, int c, int p, int k) {
-  int l0, lk, rk;
-  return NearPairs(s, c, p, k, l0, lk, rk) && rk - lk <= p;
+  int l0, rk;
+  return QuietSplitAt(s, c, p, k, l0, rk);
 }
 
 // True when split point c records nothing and goes on to the Hard
 // continuation: l_0 above `low`, r_k short of maxPrfEnd and of maxRepBnd.
 inline bool QuietToHardSplit(const char *s, int c, int p, int k, int low, int prfLimit, int hi) {
-  int l0, lk, rk;
-  return NearPairs(s, c, p, k, l0, lk, rk) && rk - lk <= p && l0 > low && rk + p < prfLimit && rk + p < hi;
+  int l0, rk;
+  return QuietSplitAt(s, c, p, k, l0, rk) && l0 > low && rk + p < prfLimit && rk + p < hi;
 }
 
 // The mismatch pairs upwards, sixteen pairs at a time: the differing pairs of
