@@ -88,19 +88,27 @@ inline unsigned DifferingPairsDown16(const char *s, int a, int b) {
 // are left in `l0` and `rk`.
 inline bool QuietSplitAt(const char *s, int c, int p, int k, int &l0, int &rk) {
   if (c - 15 < 0 || c + p + 16 > lenWrd + 1 || static_cast<unsigned>(k) > 15u) return false;
-  unsigned r = DifferingPairs16(s, c + 1, c + 1 + p), l = DifferingPairsDown16(s, c - 15, c - 15 + p);
-  int up[16];  // r_j - c - 1
-  for (int j = 0; j <= k; ++j) {
-    if (r == 0) return false;
-    up[j] = std::countr_zero(r);
-    r &= r - 1;
+  const unsigned r = DifferingPairs16(s, c + 1, c + 1 + p), l = DifferingPairsDown16(s, c - 15, c - 15 + p);
+  unsigned rr = r, ll = l;
+  for (int i = 0; i < k; ++i) {
+    rr &= rr - 1;
+    ll &= ll - 1;
   }
-  if (l == 0) return false;
+  if (rr == 0 || ll == 0) return false;
   l0 = c - std::countr_zero(l);
-  rk = c + 1 + up[k];
+  rk = c + 1 + std::countr_zero(rr);
+  // Every split spans at most r_k - l_k pairs.
+  if (rk - (c - std::countr_zero(ll)) <= p) return true;
+  int up[16];  // r_j - c - 1
+  rr = r;
+  for (int j = 0; j <= k; ++j) {
+    up[j] = std::countr_zero(rr);
+    rr &= rr - 1;
+  }
+  ll = l;
   for (int i = 0; i <= k; ++i) {
-    if (l == 0 || 1 + up[k - i] + std::countr_zero(l) > p) return false;
-    l &= l - 1;
+    if (1 + up[k - i] + std::countr_zero(ll) > p) return false;
+    ll &= ll - 1;
   }
   return true;
 }
