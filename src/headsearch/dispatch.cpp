@@ -43,9 +43,11 @@ void FullFirstStage(int c, bool rightFree) {
 
 // The periods whose members would record nothing, told from the sixteen
 // pairs on each side of their split points, as the members tell them.
+template <class K>
 struct QuietPeriods {
+  K k;
   const char *s = seq_working_copy;
-  int h = curHeadPstn, act = actHeadPstn, k = maxNumErr, lo = minRepBnd, hi = maxRepBnd;
+  int h = curHeadPstn, act = actHeadPstn, lo = minRepBnd, hi = maxRepBnd;
 
   // A full first stage: split point c, then the second split point a.
   bool Full(int c, int p, int prfLimit, int a) const {
@@ -62,36 +64,42 @@ struct QuietPeriods {
 }  // namespace
 
 void FindHeadGDR1() {
-  const QuietPeriods q;
-  RunStage(FreeFindAllHeadGDR, hlfPrvDist, [&q](int p) { return q.Free(p); });
-  if (hlfNxtDist <= prevDist) {
-    RunStage(RightFreeFindAllHeadGDR, hlfNxtDist, [&q](int p) { return q.RightFree(p); });
-    RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3, [&q](int p) { return q.All(p); });
-  } else {
-    RunStage(RightFreeFindAllHeadGDR, prevDist, [&q](int p) { return q.RightFree(p); });
-    RunStage(FindOnlyRightHeadGDR, hlfNxtDist);
-  }
-  RunStage(BriefFindAllHeadGDR, curMaxPer, [&q](int p) { return q.Brief(p); });
+  WithErrors(maxNumErr, [](auto k) {
+    const QuietPeriods<decltype(k)> q{k};
+    RunStage(FreeFindAllHeadGDR, hlfPrvDist, [&q](int p) { return q.Free(p); });
+    if (hlfNxtDist <= prevDist) {
+      RunStage(RightFreeFindAllHeadGDR, hlfNxtDist, [&q](int p) { return q.RightFree(p); });
+      RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3, [&q](int p) { return q.All(p); });
+    } else {
+      RunStage(RightFreeFindAllHeadGDR, prevDist, [&q](int p) { return q.RightFree(p); });
+      RunStage(FindOnlyRightHeadGDR, hlfNxtDist);
+    }
+    RunStage(BriefFindAllHeadGDR, curMaxPer, [&q](int p) { return q.Brief(p); });
+  });
 }
 
 void FindHeadGDR2() {
-  const QuietPeriods q;
-  RunStage(FreeFindAllHeadGDR, hlfNxtDist, [&q](int p) { return q.Free(p); });
-  if (hlfPrvDist <= nextDist) {
-    RunStage(LeftFreeFindAllHeadGDR, hlfPrvDist, [&q](int p) { return q.LeftFree(p); });
-    RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3, [&q](int p) { return q.All(p); });
-  } else {
-    RunStage(LeftFreeFindAllHeadGDR, nextDist, [&q](int p) { return q.LeftFree(p); });
-    RunStage(FindOnlyLeftHeadGDR, hlfPrvDist, [&q](int p) { return q.OnlyLeft(p); });
-  }
-  RunStage(BriefFindAllHeadGDR, curMaxPer, [&q](int p) { return q.Brief(p); });
+  WithErrors(maxNumErr, [](auto k) {
+    const QuietPeriods<decltype(k)> q{k};
+    RunStage(FreeFindAllHeadGDR, hlfNxtDist, [&q](int p) { return q.Free(p); });
+    if (hlfPrvDist <= nextDist) {
+      RunStage(LeftFreeFindAllHeadGDR, hlfPrvDist, [&q](int p) { return q.LeftFree(p); });
+      RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3, [&q](int p) { return q.All(p); });
+    } else {
+      RunStage(LeftFreeFindAllHeadGDR, nextDist, [&q](int p) { return q.LeftFree(p); });
+      RunStage(FindOnlyLeftHeadGDR, hlfPrvDist, [&q](int p) { return q.OnlyLeft(p); });
+    }
+    RunStage(BriefFindAllHeadGDR, curMaxPer, [&q](int p) { return q.Brief(p); });
+  });
 }
 
 void FindHeadGDR3() {
-  const QuietPeriods q;
-  RunStage(FreeFindAllHeadGDR, hlfPrvDist, [&q](int p) { return q.Free(p); });
-  RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3, [&q](int p) { return q.All(p); });
-  RunStage(BriefFindAllHeadGDR, curMaxPer, [&q](int p) { return q.Brief(p); });
+  WithErrors(maxNumErr, [](auto k) {
+    const QuietPeriods<decltype(k)> q{k};
+    RunStage(FreeFindAllHeadGDR, hlfPrvDist, [&q](int p) { return q.Free(p); });
+    RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3, [&q](int p) { return q.All(p); });
+    RunStage(BriefFindAllHeadGDR, curMaxPer, [&q](int p) { return q.Brief(p); });
+  });
 }
 
 // Both sides bounded: the split point lies p above minRepBnd + 1, and the

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -86,7 +87,9 @@ inline unsigned DifferingPairsDown16(const char *s, int a, int b) {
 // r_0..r_k lie in the sixteen pairs on each side of it, and split i, which
 // spans r_(k-i) - l_i pairs, is never more than p pairs long.  l_0 and r_k
 // are left in `l0` and `rk`.
-inline bool QuietSplitAt(const char *s, int c, int p, int k, int &l0, int &rk) {
+// `k` is an int or, for a loop unrolled, a std::integral_constant.
+template <class K>
+inline bool QuietSplitAt(const char *s, int c, int p, K k, int &l0, int &rk) {
   if (c - 15 < 0 || c + p + 16 > lenWrd + 1 || static_cast<unsigned>(k) > 15u) return false;
   const unsigned r = DifferingPairs16(s, c + 1, c + 1 + p), l = DifferingPairsDown16(s, c - 15, c - 15 + p);
   unsigned rr = r, ll = l;
@@ -113,16 +116,31 @@ inline bool QuietSplitAt(const char *s, int c, int p, int k, int &l0, int &rk) {
   return true;
 }
 
-inline bool QuietSplit(const char *s, int c, int p, int k) {
+template <class K>
+inline bool QuietSplit(const char *s, int c, int p, K k) {
   int l0, rk;
   return QuietSplitAt(s, c, p, k, l0, rk);
 }
 
 // True when split point c records nothing and goes on to the Hard
 // continuation: l_0 above `low`, r_k short of maxPrfEnd and of maxRepBnd.
-inline bool QuietToHardSplit(const char *s, int c, int p, int k, int low, int prfLimit, int hi) {
+template <class K>
+inline bool QuietToHardSplit(const char *s, int c, int p, K k, int low, int prfLimit, int hi) {
   int l0, rk;
   return QuietSplitAt(s, c, p, k, l0, rk) && l0 > low && rk + p < prfLimit && rk + p < hi;
+}
+
+// Calls f with k = maxNumErr as a constant when it is small, so that the
+// quiet tests in f unroll their loops over the errors.
+template <class F>
+[[gnu::always_inline]] inline void WithErrors(int k, F f) {
+  switch (k) {
+    case 1: return f(std::integral_constant<int, 1>{});
+    case 2: return f(std::integral_constant<int, 2>{});
+    case 3: return f(std::integral_constant<int, 3>{});
+    case 4: return f(std::integral_constant<int, 4>{});
+    default: return f(k);
+  }
 }
 
 // The mismatch pairs upwards, sixteen pairs at a time: the differing pairs of
