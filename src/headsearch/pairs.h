@@ -91,16 +91,20 @@ inline unsigned DifferingPairsDown16(const char *s, int a, int b) {
 template <class K>
 inline bool QuietSplitAt(const char *s, int c, int p, K k, int &l0, int &rk) {
   if (c - 15 < 0 || c + p + 16 > lenWrd + 1 || static_cast<unsigned>(k) > 15u) return false;
-  const unsigned r = DifferingPairs16(s, c + 1, c + 1 + p), l = DifferingPairsDown16(s, c - 15, c - 15 + p);
-  unsigned rr = r, ll = l;
+  const unsigned r = DifferingPairs16(s, c + 1, c + 1 + p), below = DifferingPairs16(s, c - 15, c - 15 + p);
+  unsigned rr = r, ll = below;
   for (int i = 0; i < k; ++i) {
     rr &= rr - 1;
     ll &= ll - 1;
   }
   if (rr == 0 || ll == 0) return false;
-  l0 = c - std::countr_zero(l);
+  l0 = c - 15 + 31 - std::countl_zero(below);
   rk = c + 1 + std::countr_zero(rr);
-  // Every split spans at most r_k - l_k pairs.
+  // Every split spans at most r_k - l_k pairs, and l_k is at least c - 15.
+  if (rk - (c - 15) <= p) return true;
+  unsigned l = DifferingPairsDown16(s, c - 15, c - 15 + p);  // bit i: pair c - i
+  ll = l;
+  for (int i = 0; i < k; ++i) ll &= ll - 1;
   if (rk - (c - std::countr_zero(ll)) <= p) return true;
   int up[16];  // r_j - c - 1
   rr = r;
@@ -108,10 +112,9 @@ inline bool QuietSplitAt(const char *s, int c, int p, K k, int &l0, int &rk) {
     up[j] = std::countr_zero(rr);
     rr &= rr - 1;
   }
-  ll = l;
   for (int i = 0; i <= k; ++i) {
-    if (1 + up[k - i] + std::countr_zero(ll) > p) return false;
-    ll &= ll - 1;
+    if (1 + up[k - i] + std::countr_zero(l) > p) return false;
+    l &= l - 1;
   }
   return true;
 }
