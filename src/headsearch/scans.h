@@ -75,7 +75,9 @@ struct SplitWalk {
     }
     return true;
   }
+  // Split point c records nothing (see QuietSplitAt).
   bool Quiet(int c) const { return QuietSplit(s, c, p, k); }
+  // The same, and the split point goes on to the Hard continuation.
   bool QuietToHard(int c, int low, int maxPrfEnd) const { return QuietToHardSplit(s, c, p, k, low, maxPrfEnd, hi); }
   // Split 0, recorded when it is at least two periods long.
   void RecordIfLong() {
@@ -127,7 +129,8 @@ inline void RunStage(void (*member)(), int bound) {
 }
 
 // The same, leaving out the periods p for which quiet(p) tells that the
-// member would record nothing and change nothing.
+// member would record nothing; what else a member sets (maxPrfEnd,
+// actHeadPstn) every member sets again before it reads it.
 template <class Quiet>
 [[gnu::always_inline]] inline void RunStage(void (*member)(), int bound, Quiet quiet) {
   const int last = bound < maxPer ? bound : maxPer;
