@@ -85,9 +85,18 @@ void FindGlobalHeadGDR0() {
   nextDist = maxRepBnd - curHeadPstn - 2;
   hlfNxtDist = nextDist / 2;
   Period = minPer;
-  RunStage(FreeFindAllGlobalHeadGDR, hlfNxtDist);
-  RunStage(FindAllGlobalHeadGDR, nextDist);
-  RunStage(FindOnlyLeftGlobalHeadGDR, M);
+  // The periods whose members would record nothing, told as the members
+  // tell them; the left bound is the window start.
+  const char *s = seq_working_copy;
+  const int h = curHeadPstn, hi = maxRepBnd;
+  WithErrors(maxNumErr, [&](auto k) {
+    auto quiet = [=](int p, int prfLimit) {
+      return QuietToHardSplit(s, h - p - 1, p, k, -1, prfLimit, hi) && QuietSplit(s, h, p, k);
+    };
+    RunStage(FreeFindAllGlobalHeadGDR, hlfNxtDist, [&](int p) { return quiet(p, h + p); });
+    RunStage(FindAllGlobalHeadGDR, nextDist, [&](int p) { return quiet(p, hi - 1 - p); });
+    RunStage(FindOnlyLeftGlobalHeadGDR, M, [&](int p) { return QuietSplit(s, h - p - 1, p, k); });
+  });
 }
 
 void FreeFindAllGlobalHeadGDR() {

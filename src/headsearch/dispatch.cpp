@@ -41,36 +41,65 @@ void FullFirstStage(int c, bool rightFree) {
     FastFindAllHeadGDR(w);
 }
 
+// The periods whose members would record nothing, told from the sixteen
+// pairs on each side of their split points, as the members tell them.
+template <class K>
+struct QuietPeriods {
+  K k;
+  const char *s = seq_working_copy;
+  int h = curHeadPstn, act = actHeadPstn, lo = minRepBnd, hi = maxRepBnd;
+
+  // A full first stage: split point c, then the second split point a.
+  bool Full(int c, int p, int prfLimit, int a) const {
+    return QuietToHardSplit(s, c, p, k, lo, prfLimit, hi) && QuietSplit(s, a, p, k);
+  }
+  bool Free(int p) const { return Full(h - p - 1, p, h + p, act); }
+  bool RightFree(int p) const { return Full(lo + 1 + p, p, h + p, act); }
+  bool LeftFree(int p) const { return Full(h - p - 1, p, hi - 1 - p, act); }
+  bool All(int p) const { return Full(lo + 1 + p, p, hi - 1 - p, lo + 1 + 2 * p); }
+  bool OnlyLeft(int p) const { return QuietSplit(s, h - p - 1, p, k); }
+  bool Brief(int p) const { return QuietSplit(s, lo + 1 + p, p, k); }
+};
+
 }  // namespace
 
 void FindHeadGDR1() {
-  RunStage(FreeFindAllHeadGDR, hlfPrvDist);
-  if (hlfNxtDist <= prevDist) {
-    RunStage(RightFreeFindAllHeadGDR, hlfNxtDist);
-    RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3);
-  } else {
-    RunStage(RightFreeFindAllHeadGDR, prevDist);
-    RunStage(FindOnlyRightHeadGDR, hlfNxtDist);
-  }
-  RunStage(BriefFindAllHeadGDR, curMaxPer);
+  WithErrors(maxNumErr, [](auto k) {
+    const QuietPeriods<decltype(k)> q{k};
+    RunStage(FreeFindAllHeadGDR, hlfPrvDist, [&q](int p) { return q.Free(p); });
+    if (hlfNxtDist <= prevDist) {
+      RunStage(RightFreeFindAllHeadGDR, hlfNxtDist, [&q](int p) { return q.RightFree(p); });
+      RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3, [&q](int p) { return q.All(p); });
+    } else {
+      RunStage(RightFreeFindAllHeadGDR, prevDist, [&q](int p) { return q.RightFree(p); });
+      RunStage(FindOnlyRightHeadGDR, hlfNxtDist);
+    }
+    RunStage(BriefFindAllHeadGDR, curMaxPer, [&q](int p) { return q.Brief(p); });
+  });
 }
 
 void FindHeadGDR2() {
-  RunStage(FreeFindAllHeadGDR, hlfNxtDist);
-  if (hlfPrvDist <= nextDist) {
-    RunStage(LeftFreeFindAllHeadGDR, hlfPrvDist);
-    RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3);
-  } else {
-    RunStage(LeftFreeFindAllHeadGDR, nextDist);
-    RunStage(FindOnlyLeftHeadGDR, hlfPrvDist);
-  }
-  RunStage(BriefFindAllHeadGDR, curMaxPer);
+  WithErrors(maxNumErr, [](auto k) {
+    const QuietPeriods<decltype(k)> q{k};
+    RunStage(FreeFindAllHeadGDR, hlfNxtDist, [&q](int p) { return q.Free(p); });
+    if (hlfPrvDist <= nextDist) {
+      RunStage(LeftFreeFindAllHeadGDR, hlfPrvDist, [&q](int p) { return q.LeftFree(p); });
+      RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3, [&q](int p) { return q.All(p); });
+    } else {
+      RunStage(LeftFreeFindAllHeadGDR, nextDist, [&q](int p) { return q.LeftFree(p); });
+      RunStage(FindOnlyLeftHeadGDR, hlfPrvDist, [&q](int p) { return q.OnlyLeft(p); });
+    }
+    RunStage(BriefFindAllHeadGDR, curMaxPer, [&q](int p) { return q.Brief(p); });
+  });
 }
 
 void FindHeadGDR3() {
-  RunStage(FreeFindAllHeadGDR, hlfPrvDist);
-  RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3);
-  RunStage(BriefFindAllHeadGDR, curMaxPer);
+  WithErrors(maxNumErr, [](auto k) {
+    const QuietPeriods<decltype(k)> q{k};
+    RunStage(FreeFindAllHeadGDR, hlfPrvDist, [&q](int p) { return q.Free(p); });
+    RunStage(FindAllHeadGDR, (prevDist + nextDist) / 3, [&q](int p) { return q.All(p); });
+    RunStage(BriefFindAllHeadGDR, curMaxPer, [&q](int p) { return q.Brief(p); });
+  });
 }
 
 // Both sides bounded: the split point lies p above minRepBnd + 1, and the

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -62,6 +63,87 @@ inline unsigned DifferingPairs16(const char *s, int a, int b) {
   for (int i = 0; i < 16; ++i) m |= static_cast<unsigned>(s[a + i] != s[b + i]) << i;
   return m;
 #endif
+}
+
+// Bit i set when s[a + 15 - i] != s[b + 15 - i], for i < 16: the pairs
+// downwards from a + 15.
+inline unsigned DifferingPairsDown16(const char *s, int a, int b) {
+#if defined(__SSE2__)
+  const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + a));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b));
+  __m128i e = _mm_cmpeq_epi8(u, v);
+  e = _mm_shuffle_epi32(e, 0x1b);                              // the four words of four bytes reversed
+  e = _mm_shufflehi_epi16(_mm_shufflelo_epi16(e, 0xb1), 0xb1);  // the halves of each word swapped
+  e = _mm_or_si128(_mm_slli_epi16(e, 8), _mm_srli_epi16(e, 8));  // the bytes of each half swapped
+  return ~static_cast<unsigned>(_mm_movemask_epi8(e)) & 0xffffu;
+#else
+  unsigned m = 0;
+  for (int i = 0; i < 16; ++i) m |= static_cast<unsigned>(s[a + 15 - i] != s[b + 15 - i]) << i;
+  return m;
+#endif
+}
+
+// True when split point c of period p records nothing: l_0..l_k and
+// r_0..r_k lie in the sixteen pairs on each side of it, and split i, which
+// spans r_(k-i) - l_i pairs, is never more than p pairs long.  l_0 and r_k
+// are left in `l0` and `rk`.
+// `k` is an int or, for a loop unrolled, a std::integral_constant.
+template <class K>
+inline bool QuietSplitAt(const char *s, int c, int p, K k, int &l0, int &rk) {
+  if (c - 15 < 0 || c + p + 16 > lenWrd + 1 || static_cast<unsigned>(k) > 15u) return false;
+  const unsigned r = DifferingPairs16(s, c + 1, c + 1 + p), below = DifferingPairs16(s, c - 15, c - 15 + p);
+  unsigned rr = r, ll = below;
+  for (int i = 0; i < k; ++i) {
+    rr &= rr - 1;
+    ll &= ll - 1;
+  }
+  if (rr == 0 || ll == 0) return false;
+  l0 = c - 15 + 31 - std::countl_zero(below);
+  rk = c + 1 + std::countr_zero(rr);
+  // Every split spans at most r_k - l_k pairs, and l_k is at least c - 15.
+  if (rk - (c - 15) <= p) return true;
+  unsigned l = DifferingPairsDown16(s, c - 15, c - 15 + p);  // bit i: pair c - i
+  ll = l;
+  for (int i = 0; i < k; ++i) ll &= ll - 1;
+  if (rk - (c - std::countr_zero(ll)) <= p) return true;
+  int up[16];  // r_j - c - 1
+  rr = r;
+  for (int j = 0; j <= k; ++j) {
+    up[j] = std::countr_zero(rr);
+    rr &= rr - 1;
+  }
+  for (int i = 0; i <= k; ++i) {
+    if (1 + up[k - i] + std::countr_zero(l) > p) return false;
+    l &= l - 1;
+  }
+  return true;
+}
+
+template <class K>
+inline bool QuietSplit(const char *s, int c, int p, K k) {
+  int l0, rk;
+  return QuietSplitAt(s, c, p, k, l0, rk);
+}
+
+// True when split point c records nothing and goes on to the Hard
+// continuation: l_0 above `low`, r_k short of maxPrfEnd and of maxRepBnd.
+template <class K>
+inline bool QuietToHardSplit(const char *s, int c, int p, K k, int low, int prfLimit, int hi) {
+  int l0, rk;
+  return QuietSplitAt(s, c, p, k, l0, rk) && l0 > low && rk + p < prfLimit && rk + p < hi;
+}
+
+// Calls f with k = maxNumErr as a constant when it is small, so that the
+// quiet tests in f unroll their loops over the errors.
+template <class F>
+[[gnu::always_inline]] inline void WithErrors(int k, F f) {
+  switch (k) {
+    case 1: return f(std::integral_constant<int, 1>{});
+    case 2: return f(std::integral_constant<int, 2>{});
+    case 3: return f(std::integral_constant<int, 3>{});
+    case 4: return f(std::integral_constant<int, 4>{});
+    default: return f(k);
+  }
 }
 
 // The mismatch pairs upwards, sixteen pairs at a time: the differing pairs of

@@ -75,35 +75,10 @@ struct SplitWalk {
     }
     return true;
   }
-  // l_0, l_k and r_k - p of split point c, read from the sixteen pairs on
-  // each side of it; false when a side holds fewer than k + 1 mismatch pairs
-  // there or the reads would leave the window.
-  bool Near(int c, int &l0, int &lk, int &rk) const {
-    if (c - 15 < 0 || c + p + 16 > lenWrd + 1) return false;
-    unsigned r = DifferingPairs16(s, c + 1, c + 1 + p), l = DifferingPairs16(s, c - 15, c - 15 + p);
-    if (r == 0 || l == 0) return false;
-    l0 = c - 15 + 31 - std::countl_zero(l);
-    for (int i = 0; i < k; ++i) {
-      r &= r - 1;
-      l ^= 1u << (31 - std::countl_zero(l));
-      if (r == 0 || l == 0) return false;
-    }
-    rk = c + 1 + std::countr_zero(r);
-    lk = c - 15 + 31 - std::countl_zero(l);
-    return true;
-  }
-  // True when split point c records nothing: each of its splits spans at
-  // most r_k - l_k pairs, and that is not more than p.
-  bool Quiet(int c) const {
-    int l0, lk, rk;
-    return Near(c, l0, lk, rk) && rk - lk <= p;
-  }
-  // True when split point c records nothing and goes on to the Hard
-  // continuation: l_0 above `low`, r_k short of maxPrfEnd.
-  bool QuietToHard(int c, int low, int maxPrfEnd) const {
-    int l0, lk, rk;
-    return Near(c, l0, lk, rk) && rk - lk <= p && l0 > low && rk + p < maxPrfEnd && rk + p < hi;
-  }
+  // Split point c records nothing (see QuietSplitAt).
+  bool Quiet(int c) const { return QuietSplit(s, c, p, k); }
+  // The same, and the split point goes on to the Hard continuation.
+  bool QuietToHard(int c, int low, int maxPrfEnd) const { return QuietToHardSplit(s, c, p, k, low, maxPrfEnd, hi); }
   // Split 0, recorded when it is at least two periods long.
   void RecordIfLong() {
     if (right + p - left > 2 * p) NewFirstTypeRepeat(left, right + p);
@@ -151,6 +126,21 @@ struct SplitWalk {
 inline void RunStage(void (*member)(), int bound) {
   const int last = bound < maxPer ? bound : maxPer;
   for (; Period <= last; ++Period) member();
+}
+
+// The same, leaving out the periods p for which quiet(p) tells that the
+// member would record nothing; what else a member sets (maxPrfEnd,
+// actHeadPstn) every member sets again before it reads it.
+template <class Quiet>
+[[gnu::always_inline]] inline void RunStage(void (*member)(), int bound, Quiet quiet) {
+  const int last = bound < maxPer ? bound : maxPer;
+  int p = Period;
+  for (; p <= last; ++p) {
+    if (quiet(p)) continue;
+    Period = p;
+    member();
+  }
+  if (p > Period) Period = p;
 }
 
 // Left-first searches: collects l_1..l_k after the cursor subSufBgn.  False

@@ -86,8 +86,8 @@ TEST(PairCursors, ChainsMatchALetterByLetterScan) {
 }
 
 // The mismatch pairs next to a split point that decide whether it can record
-// anything: l_0, l_k and r_k against the chains above.
-TEST(PairCursors, NearPairsOfASplitPoint) {
+// anything: the split lengths r_(k-i) - l_i against the chains above.
+TEST(PairCursors, QuietSplitPoint) {
   std::mt19937 rng(9);
   for (int trial = 0; trial < 200 && !HasFailure(); ++trial) {
     const int n = 40 + rng() % 120;
@@ -95,18 +95,15 @@ TEST(PairCursors, NearPairsOfASplitPoint) {
     Window w = MakeWindow(Letters(rng, trial % 4, n));
     BeginLevel(w, k, 1, n / 2);
     for (int p = 1; p <= n / 2; ++p) {
-      SetHead(-1, n / 2, n + 1, p);
-      SplitWalk walk;
       for (int c = 0; c + p < n; ++c) {
-        int l0 = 0, lk = 0, rk = 0;
         const std::vector<int> up = ChainUp(w.s(), n, p, c + 1), down = ChainDown(w.s(), p, c);
-        const bool near = static_cast<int>(up.size()) > k && static_cast<int>(down.size()) > k &&
-                          up[k] <= c + 16 && down[k] >= c - 15;
-        const bool fits = c >= 15 && c + p + 16 <= n + 1;
-        ASSERT_EQ(walk.Near(c, l0, lk, rk), near && fits) << "p=" << p << " c=" << c;
-        if (!(near && fits)) continue;
+        bool quiet = static_cast<int>(up.size()) > k && static_cast<int>(down.size()) > k && up[k] <= c + 16 &&
+                     down[k] >= c - 15 && c >= 15 && c + p + 16 <= n + 1;
+        for (int i = 0; quiet && i <= k; ++i) quiet = up[k - i] - down[i] <= p;
+        int l0 = 0, rk = 0;
+        ASSERT_EQ(QuietSplitAt(w.s(), c, p, k, l0, rk), quiet) << "p=" << p << " c=" << c;
+        if (!quiet) continue;
         EXPECT_EQ(l0, down[0]);
-        EXPECT_EQ(lk, down[k]);
         EXPECT_EQ(rk, up[k]);
       }
     }
