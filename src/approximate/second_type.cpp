@@ -29,7 +29,7 @@ void CopyFactorRepeats() {
   int a = copyEnds[curFact];
   int shift = nextHeadPstn - a;
   const int last = nextHeadPstn - minGapLen;
-  constexpr int ahead = 8;  // source lists whose first record is fetched in advance
+  constexpr int ahead = 32;  // source lists whose first record is fetched in advance
   for (startRep = prevHeadPstn + 1; startRep <= last; ++startRep) {
     // The records lie far apart; null is ignored.
     if (startRep + ahead <= last) __builtin_prefetch(sortedLists[startRep + ahead - shift]);
@@ -57,12 +57,14 @@ void NewSecondTypeRepeat(int period, int endPstn) {
 
 void SortAllRepeats() {
   if (maxPer + 1 < actPerBnd) actPerBnd = maxPer + 1;
+  constexpr int ahead = 32;  // start lists whose first record is fetched in advance
   for (int s = maxIntPtr; s >= 0; --s) {
+    if (s >= ahead && sortedLists[s - ahead] != nullptr) __builtin_prefetch(sortedLists[s - ahead]);
     RepNode *node = sortedLists[s];
     while (node != nullptr) {
       RepNode *next = node->next;
-      node->next = perLists[node->period];
-      perLists[node->period] = node;
+      // The run assembly walks these lists with little to do per record.
+      PushAhead(&perLists[node->period], node);
       node = next;
     }
   }

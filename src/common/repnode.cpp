@@ -61,8 +61,10 @@ PoolBlock *NewBlock() {
 }
 
 // The block of the lowest number with room, a new one when all are full.
+// A release below the current block makes that block the current one, so
+// the blocks below the current block are full: the search starts above it.
 PoolBlock *FindRoom() {
-  for (int i = 0; i < numBlocks; ++i)
+  for (int i = current == nullptr ? 0 : current->index + 1; i < numBlocks; ++i)
     if (HasRoom(blocks[i])) return blocks[i];
   return NewBlock();
 }
@@ -74,7 +76,10 @@ RepNode *TakeNode() {
   }
   RepNode *node = current->freed;
   if (node != nullptr) {
+    // Released records lie anywhere in the block: the one handed out next is
+    // fetched while this one is filled.
     current->freed = node->next;
+    __builtin_prefetch(node->next, 1);
     return node;
   }
   return NodesOf(current) + current->used++;
@@ -99,7 +104,7 @@ RepNode *NewRepNode(int period, int initPstn, int endPstn) {
   if (kPooled && AllocationRefused()) return nullptr;
   RepNode *node = kPooled ? TakeNode() : static_cast<RepNode *>(QuarnMalloc(sizeof(RepNode)));
   if (node == nullptr) return nullptr;
-  node->lead = 0;
+  node->ahead = 0;
   node->period = period;
   node->initPstn = initPstn;
   node->endPstn = endPstn;
