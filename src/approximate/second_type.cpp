@@ -15,10 +15,34 @@
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
 
+namespace {
+
+// Where the copying into s-factor f reads first, when f is long enough to
+// hold a copy and that lies in the window's start lists; -1 otherwise.
+int FirstSource(int f) {
+  if (factorEnds[f] - factorEnds[f - 1] <= minGapLen) return -1;
+  int source = factorEnds[f - 1] + 1 - (factorEnds[f] - copyEnds[f]);
+  return source >= 0 && source <= lenWrd + 1 ? source : -1;
+}
+
+}  // namespace
+
 void FindSecondTypeRepeats() {
   minGapLen = dblMinPer + 2;
   nextHeadPstn = 1;
+  // The earlier occurrences lie anywhere in the window: the start list that
+  // the copying into a factor some factors ahead reads first is asked for,
+  // and its first record a few factors later.
+  constexpr int kListAhead = 16, kRecordAhead = 8;
   for (curFact = 2; curFact <= numFact; ++curFact) {
+    if (curFact + kListAhead <= numFact) {
+      int source = FirstSource(curFact + kListAhead);
+      if (source >= 0) __builtin_prefetch(&sortedLists[source]);
+    }
+    if (curFact + kRecordAhead <= numFact) {
+      int source = FirstSource(curFact + kRecordAhead);
+      if (source >= 0 && sortedLists[source] != nullptr) __builtin_prefetch(sortedLists[source]);
+    }
     prevHeadPstn = nextHeadPstn;
     nextHeadPstn = factorEnds[curFact];
     if (nextHeadPstn - prevHeadPstn > minGapLen) CopyFactorRepeats();
