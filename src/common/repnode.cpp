@@ -28,6 +28,11 @@ struct PoolBlock {
   RepNode *freed;  // released records of the block, linked through next
   int used;        // records handed out from the untouched tail
   int index;       // place in the block table
+  // The records released last, in turn: the one at `turn` is the one kAhead
+  // places further on in `freed` from the record released next, unless
+  // records were handed out in between.
+  RepNode *recent[kAhead];
+  int turn;
 };
 
 // The records follow the header.
@@ -56,6 +61,8 @@ PoolBlock *NewBlock() {
   b->freed = nullptr;
   b->used = 0;
   b->index = numBlocks;
+  for (RepNode *&r : b->recent) r = nullptr;
+  b->turn = 0;
   blocks[numBlocks++] = b;
   return b;
 }
@@ -76,10 +83,11 @@ RepNode *TakeNode() {
   }
   RepNode *node = current->freed;
   if (node != nullptr) {
-    // Released records lie anywhere in the block: the one handed out next is
+    // Released records lie anywhere in the block: those handed out next are
     // fetched while this one is filled.
     current->freed = node->next;
     __builtin_prefetch(node->next, 1);
+    FetchAhead(node);
     return node;
   }
   return NodesOf(current) + current->used++;
@@ -119,6 +127,9 @@ void FreeRepNode(RepNode *node) {
     return;
   }
   PoolBlock *b = BlockOf(node);
+  SetAhead(node, b->recent[b->turn]);
+  b->recent[b->turn] = node;
+  b->turn = (b->turn + 1) % kAhead;
   node->next = b->freed;
   b->freed = node;
   // Room below the current block: the next record goes there.
