@@ -125,24 +125,59 @@ void AssemblePeriods(void (*assemble)()) {
   perLists = nullptr;
 }
 
+// The start lists lie all over a window-long array: a run goes into its list
+// some runs after it was found, the list's head having been fetched meanwhile.
+// Runs go in in the order found.
+constexpr int kFilingLag = 8;
+
+struct Filing {
+  RepNode *run;
+  int start;
+};
+
+constinit thread_local Filing pending[kFilingLag] = {};
+constinit thread_local int firstPending = 0;
+constinit thread_local int numPending = 0;
+
+void FileOldest() {
+  const Filing &f = pending[firstPending];
+  f.run->next = initLists[f.start];
+  initLists[f.start] = f.run;
+  firstPending = (firstPending + 1) % kFilingLag;
+  --numPending;
+}
+
+void FileLater(RepNode *run, int start) {
+  __builtin_prefetch(&initLists[start], 1);
+  if (numPending == kFilingLag) FileOldest();
+  pending[(firstPending + numPending) % kFilingLag] = {run, start};
+  ++numPending;
+}
+
+void FileAll() {
+  while (numPending > 0) FileOldest();
+}
+
+// A run ended half-way leaves runs unfiled behind, of a window now gone.
+void ForgetFilings() { firstPending = numPending = 0; }
+
 // The repetition at curListRep starts a run: it leaves the period list and
-// is filed at its trimmed start, which goes to *start.
-RepNode *StartRun(int *start) {
+// is filed at its trimmed start.
+RepNode *StartRun() {
   RepNode *run = curListRep;
   curListRep = run->next;
-  // The records of a list lie far apart: fetch the next one while this run
+  // The records of a list lie far apart: fetch the next ones while this run
   // is trimmed.
   if (curListRep != nullptr) __builtin_prefetch(curListRep);
-  int s = FindRepStart(run->initPstn);
-  run->next = initLists[s];
-  initLists[s] = run;
-  *start = s;
+  FetchAhead(run);
+  FileLater(run, FindRepStart(run->initPstn));
   return run;
 }
 
 // The run absorbs the next repetition when they overlap by two periods.
 bool AbsorbNext(RepNode *run) {
   RepNode *rep = curListRep;
+  FetchAhead(rep);
   if (rep->initPstn > run->endPstn - dblPrd) return false;
   run->endPstn = rep->endPstn;
   curListRep = rep->next;
@@ -160,6 +195,7 @@ void DropRestOfList() {
 void FindAllRuns() {
   maxInitPstn = lenWrd - minPer;
   NewInitLists();
+  ForgetFilings();
   seq_original2 = seq_original - 2;
   TakeCarriedPeriods();
   TakeTransReps();
@@ -169,6 +205,7 @@ void FindAllRuns() {
 void FindAllStepRuns() {
   maxInitPstn = actPerBnd + step;
   NewInitLists();
+  ForgetFilings();
   seq_original2 = seq_original - 2;
   TakeCarriedPeriods();
   TakeTransReps();
@@ -177,18 +214,16 @@ void FindAllStepRuns() {
 }
 
 void AssemblRuns() {
-  int s;
-  RepNode *run = StartRun(&s);
+  RepNode *run = StartRun();
   for (;;) {
     if (curListRep == nullptr) {
       FindRepEnd(run->endPstn);
+      FileAll();
       return;
     }
     if (AbsorbNext(run)) continue;
-    // The next run is filed near its first letter.
-    __builtin_prefetch(&initLists[curListRep->initPstn], 1);
     FindRepEnd(run->endPstn);
-    run = StartRun(&s);
+    run = StartRun();
   }
 }
 
@@ -198,31 +233,34 @@ void AssemblStepRuns() {
     DropRestOfList();
     return;
   }
-  int s;
-  RepNode *run = StartRun(&s);
+  RepNode *run = StartRun();
   for (;;) {
     if (curListRep == nullptr) {
       if (run->endPstn > dblPrd + step) {
         AppendTransRep(status::kNoMemoryCarriedEnd);
         if (run->endPstn > 2 * step) {
-          // The run reaches the window end: the next window reports it.
-          initLists[s] = run->next;
+          // The run reaches the window end: the next window reports it.  It
+          // is the last one found, not filed yet.
+          --numPending;
           FreeRepNode(run);
+          FileAll();
           tooBigReps = 1;
           return;
         }
       }
       FindRepEnd(run->endPstn);
+      FileAll();
       return;
     }
     if (AbsorbNext(run)) continue;
     if (curListRep->initPstn < step) {
       FindRepEnd(run->endPstn);
-      run = StartRun(&s);
+      run = StartRun();
       continue;
     }
     if (run->endPstn > dblPrd + step) AppendTransRep(status::kNoMemoryCarriedRun);
     FindRepEnd(run->endPstn);
+    FileAll();
     DropRestOfList();
     return;
   }

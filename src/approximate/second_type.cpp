@@ -15,10 +15,34 @@
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
 
+namespace {
+
+// Where the copying into s-factor f reads first, when f is long enough to
+// hold a copy and that lies in the window's start lists; -1 otherwise.
+int FirstSource(int f) {
+  if (factorEnds[f] - factorEnds[f - 1] <= minGapLen) return -1;
+  int source = factorEnds[f - 1] + 1 - (factorEnds[f] - copyEnds[f]);
+  return source >= 0 && source <= lenWrd + 1 ? source : -1;
+}
+
+}  // namespace
+
 void FindSecondTypeRepeats() {
   minGapLen = dblMinPer + 2;
   nextHeadPstn = 1;
+  // The earlier occurrences lie anywhere in the window: the start list that
+  // the copying into a factor some factors ahead reads first is asked for,
+  // and its first record a few factors later.
+  constexpr int kListAhead = 16, kRecordAhead = 8;
   for (curFact = 2; curFact <= numFact; ++curFact) {
+    if (curFact + kListAhead <= numFact) {
+      int source = FirstSource(curFact + kListAhead);
+      if (source >= 0) __builtin_prefetch(&sortedLists[source]);
+    }
+    if (curFact + kRecordAhead <= numFact) {
+      int source = FirstSource(curFact + kRecordAhead);
+      if (source >= 0 && sortedLists[source] != nullptr) __builtin_prefetch(sortedLists[source]);
+    }
     prevHeadPstn = nextHeadPstn;
     nextHeadPstn = factorEnds[curFact];
     if (nextHeadPstn - prevHeadPstn > minGapLen) CopyFactorRepeats();
@@ -29,7 +53,7 @@ void CopyFactorRepeats() {
   int a = copyEnds[curFact];
   int shift = nextHeadPstn - a;
   const int last = nextHeadPstn - minGapLen;
-  constexpr int ahead = 8;  // source lists whose first record is fetched in advance
+  constexpr int ahead = 32;  // source lists whose first record is fetched in advance
   for (startRep = prevHeadPstn + 1; startRep <= last; ++startRep) {
     // The records lie far apart; null is ignored.
     if (startRep + ahead <= last) __builtin_prefetch(sortedLists[startRep + ahead - shift]);
@@ -57,12 +81,14 @@ void NewSecondTypeRepeat(int period, int endPstn) {
 
 void SortAllRepeats() {
   if (maxPer + 1 < actPerBnd) actPerBnd = maxPer + 1;
+  constexpr int ahead = 32;  // start lists whose first record is fetched in advance
   for (int s = maxIntPtr; s >= 0; --s) {
+    if (s >= ahead && sortedLists[s - ahead] != nullptr) __builtin_prefetch(sortedLists[s - ahead]);
     RepNode *node = sortedLists[s];
     while (node != nullptr) {
       RepNode *next = node->next;
-      node->next = perLists[node->period];
-      perLists[node->period] = node;
+      // The run assembly walks these lists with little to do per record.
+      PushAhead(&perLists[node->period], node);
       node = next;
     }
   }

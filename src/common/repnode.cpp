@@ -28,6 +28,11 @@ struct PoolBlock {
   RepNode *freed;  // released records of the block, linked through next
   int used;        // records handed out from the untouched tail
   int index;       // place in the block table
+  // The records released last, in turn: the one at `turn` is the one kAhead
+  // places further on in `freed` from the record released next, unless
+  // records were handed out in between.
+  RepNode *recent[kAhead];
+  int turn;
 };
 
 // The records follow the header.
@@ -56,13 +61,17 @@ PoolBlock *NewBlock() {
   b->freed = nullptr;
   b->used = 0;
   b->index = numBlocks;
+  for (RepNode *&r : b->recent) r = nullptr;
+  b->turn = 0;
   blocks[numBlocks++] = b;
   return b;
 }
 
 // The block of the lowest number with room, a new one when all are full.
+// A release below the current block makes that block the current one, so
+// the blocks below the current block are full: the search starts above it.
 PoolBlock *FindRoom() {
-  for (int i = 0; i < numBlocks; ++i)
+  for (int i = current == nullptr ? 0 : current->index + 1; i < numBlocks; ++i)
     if (HasRoom(blocks[i])) return blocks[i];
   return NewBlock();
 }
@@ -74,7 +83,11 @@ RepNode *TakeNode() {
   }
   RepNode *node = current->freed;
   if (node != nullptr) {
+    // Released records lie anywhere in the block: those handed out next are
+    // fetched while this one is filled.
     current->freed = node->next;
+    __builtin_prefetch(node->next, 1);
+    FetchAhead(node);
     return node;
   }
   return NodesOf(current) + current->used++;
@@ -99,7 +112,7 @@ RepNode *NewRepNode(int period, int initPstn, int endPstn) {
   if (kPooled && AllocationRefused()) return nullptr;
   RepNode *node = kPooled ? TakeNode() : static_cast<RepNode *>(QuarnMalloc(sizeof(RepNode)));
   if (node == nullptr) return nullptr;
-  node->lead = 0;
+  node->ahead = 0;
   node->period = period;
   node->initPstn = initPstn;
   node->endPstn = endPstn;
@@ -114,6 +127,9 @@ void FreeRepNode(RepNode *node) {
     return;
   }
   PoolBlock *b = BlockOf(node);
+  SetAhead(node, b->recent[b->turn]);
+  b->recent[b->turn] = node;
+  b->turn = (b->turn + 1) % kAhead;
   node->next = b->freed;
   b->freed = node;
   // Room below the current block: the next record goes there.

@@ -7,13 +7,43 @@
 //                                               first position    .. last position + 1
 #pragma once
 
+#include <cstdint>
+
 struct RepNode {
-  int lead;      // not read by any operation
+  int ahead;  // where a record some places further on lies: see FetchAhead
   int period;
   int initPstn;
   int endPstn;
   RepNode *next;
 };
+
+// The records of a list lie anywhere in memory, and a walk that does little
+// with each record waits for every next one.  A list built at its front can
+// note in each record where the record kAhead places further on lies, as a
+// distance from the record; a walk then asks for that one early.  The note is
+// only a hint: it is never followed, goes stale when the list changes, and 0
+// (or a stale one) costs nothing but a useless fetch.
+constexpr int kAhead = 4;
+
+inline void SetAhead(RepNode *node, const RepNode *further) {
+  std::intptr_t d = (reinterpret_cast<std::intptr_t>(further) - reinterpret_cast<std::intptr_t>(node)) / 8;
+  node->ahead = further != nullptr && d >= INT32_MIN && d <= INT32_MAX ? static_cast<int>(d) : 0;
+}
+
+inline void FetchAhead(const RepNode *node) {
+  __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<std::intptr_t>(node) + std::intptr_t{node->ahead} * 8));
+}
+
+// Puts node in front of *head and notes the record kAhead places behind it;
+// the first records of the list, which it reads for that, are the ones put
+// in front just before.
+inline void PushAhead(RepNode **head, RepNode *node) {
+  const RepNode *further = *head;
+  for (int i = 1; i < kAhead && further != nullptr; ++i) further = further->next;
+  SetAhead(node, further);
+  node->next = *head;
+  *head = node;
+}
 
 extern constinit thread_local RepNode **presortLists;  // by end position, n + 2 heads
 extern constinit thread_local RepNode **sortedLists;   // by start position, same storage as presortLists

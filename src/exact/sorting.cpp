@@ -20,7 +20,11 @@ void EmergSortFirstTypeRepeats() {
   // the runs moved in, those that start there, by increasing end; the runs
   // that end there follow, and move on when their entry is reached.  Those
   // of one end keep their order: they are put in front last one first.
+  // The runs lie all over memory: those of the entry some ends further down
+  // are asked for before they are read.
+  constexpr int kAheadEnds = 32;
   for (int e = n + 1; e >= dblMinPer; --e) {
+    if (e >= kAheadEnds && sortedLists[e - kAheadEnds] != nullptr) __builtin_prefetch(sortedLists[e - kAheadEnds]);
     RepNode **slot = &sortedLists[e];
     while (*slot != nullptr && (*slot)->initPstn == e) slot = &(*slot)->next;
     RepNode *run = *slot, *turned = nullptr;

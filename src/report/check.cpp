@@ -234,7 +234,7 @@ void CheckQuarnPeriod() {
   if (maxperiod + 1 < actPerBnd) actPerBnd = maxperiod + 1;
   perLists = NewListArray(actPerBnd);
   if (perLists == nullptr) NoMemoryForChecking();
-  constexpr int ahead = 8;  // start lists whose first run is fetched in advance
+  constexpr int ahead = 32;  // start lists whose first run is fetched in advance
   StretchScope stretches;
   Judged judged;
   for (initPos = 1; initPos <= maxInitPstn; ++initPos) {
@@ -262,8 +262,8 @@ void CheckQuarnPeriod() {
       } else {
         run->initPstn = initPos;
         run->period = b;
-        run->next = h;
-        perLists[b] = run;
+        // The score check walks these lists with little to do per run.
+        PushAhead(&perLists[b], run);
       }
       run = next;
     }

@@ -82,7 +82,7 @@ void CheckRepeatScore() {
     RepNode *kept = nullptr;
     for (RepNode *run = perLists[p], *next; run != nullptr; run = next) {
       next = run->next;
-      __builtin_prefetch(next);  // the records lie far apart; null is ignored
+      FetchAhead(run);  // the records lie far apart
       if (FiltReps(run)) {
         run->next = kept;
         kept = run;

@@ -172,6 +172,35 @@ TEST_F(RunAssembly, OverlapOfTwoPeriodsJoins) {
   EXPECT_EQ(Level({{5, {{5, 0, 40}, {5, 10, 30}, {5, 50, 61}}}}, 5, true), (V{{0, 5, 0, 30}, {50, 5, 50, 61}}));
 }
 
+TEST_F(RunAssembly, ManyRunsKeepTheirOrderInTheStartLists) {
+  // More runs than are ever held back before going into their start lists.
+  TestWindow window(std::string(400, 'A'));
+  using V = std::vector<Filed>;
+  std::vector<Rep> threes, fours, tens;
+  V expect;
+  for (int i = 0; i < 12; ++i) {
+    threes.push_back({3, 30 * i, 30 * i + 20});
+    fours.push_back({4, 30 * i, 30 * i + 20});
+    // Same start: period 4 is assembled first, so period 3 comes first.
+    expect.push_back({30 * i, 3, 30 * i, 30 * i + 20});
+    expect.push_back({30 * i, 4, 30 * i, 30 * i + 20});
+  }
+  EXPECT_EQ(Level({{3, threes}, {4, fours}}, 3, true), expect);
+
+  // Window variant, step 200: the last run reaches the window end and is
+  // left to the next window, the nine before it stay.
+  step = 200;
+  expect.clear();
+  for (int i = 0; i < 9; ++i) {
+    tens.push_back({10, 22 * i, 22 * i + 21});
+    expect.push_back({22 * i, 10, 22 * i, 22 * i + 21});
+  }
+  tens.push_back({10, 198, 401});
+  EXPECT_EQ(Level({{10, tens}}, 10, false), expect);
+  EXPECT_EQ(Carried(), std::vector<int>{10});
+  EXPECT_EQ(tooBigReps, 1);
+}
+
 TEST_F(RunAssembly, CarriedPeriodDropsTheFirstChain) {
   TestWindow window(std::string(120, 'A'));
   using V = std::vector<Filed>;

@@ -37,7 +37,7 @@ TEST(FindSecondTypeRepeats, CopiesFromEarlierOccurrences) {
   // Factor 2..7 is too short; factor 8..14 takes copies at 8 only.
   for (int s = 3; s <= 7; ++s) EXPECT_EQ(sortedLists[s], nullptr) << s;
   EXPECT_EQ(ListOf(sortedLists[8]), (std::vector<Rep>{{2, 8, 13}, {3, 8, 20}}));
-  EXPECT_EQ(sortedLists[8]->lead, 0);
+  EXPECT_EQ(sortedLists[8]->ahead, 0);
   EXPECT_EQ(sortedLists[9], nullptr);
   // Factor 15..31, shift 11, starts 15..25: start 19 copies from start 8,
   // which received its own copy above; (3, 8, 20) ends at the occurrence's end.
