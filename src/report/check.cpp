@@ -39,11 +39,6 @@ namespace {
 template <class T>
 using Scratch = std::vector<T, EndingAllocator<T, NoMemoryForChecking>>;
 
-// The mismatch count of a..b - 1 for the shift q, given up as soon as it
-// exceeds `limit` (the result is then limit + 1). A differing pair that
-// repeats a counted one a shift back, with the letter two shifts back, is the
-// second half of a substitution. Agreeing pairs are passed over eight at a
-// time and, in long agreements, through the remembered stretches.
 // Bit i set when s[x + i] == s[y + i], for i < 32.
 inline std::uint32_t EqualLetters32(const char *s, int x, int y) {
 #if defined(__SSE2__)
@@ -79,6 +74,11 @@ int CountFewMismatches(int a, int b, int q, int limit) {
   return count > limit ? limit + 1 : count;
 }
 
+// The mismatch count of a..b - 1 for the shift q, given up as soon as it
+// exceeds `limit` (the result is then limit + 1). A differing pair that
+// repeats a counted one a shift back, with the letter two shifts back, is the
+// second half of a substitution. Agreeing pairs are passed over eight at a
+// time and, in long agreements, through the remembered stretches.
 int CountMismatches(int a, int b, int q, int limit) {
   if (b - a - q <= 32 && b - a > q && a + 2 * q + 32 <= lenWrd + 2) return CountFewMismatches(a, b, q, limit);
   // stamp[x - a] == call: the pair at x was counted in this call. Stamps
