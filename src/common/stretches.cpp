@@ -208,17 +208,16 @@ int Stretches::PrevDiffering(int y0, int lo, int p) {
     const int ahead = y0 - kRemember > lo ? y0 - kRemember : lo;
     y = ScanPrev(s_, y0, ahead, p);
     if (y > ahead || y <= lo) return y;
-    if (Find(y - p, y + 1, p) != nullptr) break;
+    // The pairs (z, z - p) of a stretch agree for z - p >= first; the one
+    // below them differs when there is a letter before the stretch.
+    if (const ExactStretch *st = Find(y - p, y + 1, p)) {
+      y = st->first + p - 1;
+      if (y <= lo) return lo;
+      return st->first > 1 ? y : ScanPrev(s_, y, lo, p);
+    }
     const int through = AgreeBackThroughStretches(y0, p);
     if (through == y + 1) break;
     y0 = through - 1;
-  }
-  // The pairs (z, z - p) of a stretch agree for z - p >= first; the one
-  // below them differs when there is a letter before the stretch.
-  if (const ExactStretch *st = Find(y - p, y + 1, p)) {
-    y = st->first + p - 1;
-    if (y <= lo) return lo;
-    return st->first > 1 ? y : ScanPrev(s_, y, lo, p);
   }
   int z = ScanPrev(s_, y, lo, p);
   Remember(z + 1, y0 + 1, p);

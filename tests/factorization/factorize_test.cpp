@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "exact/maxreps.h"
 #include "factorization/automaton.h"
 #include "factorization/factorize.h"
@@ -239,7 +240,7 @@ TEST(Factorize, AutomatonMatchesPlainDefinition) {
       Factors got;
       got.bounds.assign(n + 2, -1);
       got.copies.assign(n + 2, -1);
-      got.m = FactorizeByAutomaton(x.data(), n, form, got.bounds.data(), got.copies.data(), 9);
+      got.m = FactorizeByAutomaton(x.data(), n, form, got.bounds.data(), got.copies.data(), status::kNoMemoryFactorization);
       got.bounds.resize(got.m + 1);
       got.copies.resize(got.m + (form == 1 ? 0 : 1));
       ExpectSame(want, got, FormName(form) + ", n = " + std::to_string(n));
