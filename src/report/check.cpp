@@ -55,6 +55,20 @@ inline std::uint32_t EqualLetters32(const char *s, int x, int y) {
 #endif
 }
 
+// The set bits of a word. Without a popcount instruction in the target's
+// instruction set, std::popcount is a library call that looks the bits up
+// byte by byte; the bit-parallel sum is a few inline operations.
+inline int CountBits(std::uint32_t x) {
+#if defined(__POPCNT__)
+  return std::popcount(x);
+#else
+  x = x - (x >> 1 & 0x55555555u);
+  x = (x & 0x33333333u) + (x >> 2 & 0x33333333u);
+  x = (x + (x >> 4)) & 0x0f0f0f0fu;
+  return static_cast<int>(x * 0x01010101u >> 24);
+#endif
+}
+
 // CountMismatches for a stretch of at most 32 pairs whose reads stay at or
 // below the zero after the window, with the pairs as the bits of a word:
 // bit i is the pair at a + q + i. A pair is counted when it differs and is
@@ -70,7 +84,7 @@ int CountFewMismatches(int a, int b, int q, int limit) {
   const std::uint32_t echo = pairs > q ? EqualLetters32(x1, a + 2 * q, a) << q & all : 0;
   std::uint32_t counted = differ;
   for (int settled = q; settled < pairs; settled += q) counted = differ & ~(echo & counted << q);
-  const int count = std::popcount(counted);
+  const int count = CountBits(counted);
   return count > limit ? limit + 1 : count;
 }
 
@@ -142,33 +156,58 @@ int CountMismatches(int a, int b, int q, int limit) {
 
 // Best periods already judged for runs of one first letter: a run of
 // period q over the same letters as an earlier run comes to the same end
-// once its best period reaches one the earlier run passed through.
+// once its best period reaches one the earlier run passed through. A first
+// letter seldom starts more than a few runs, so the entries are searched in
+// a short array, the first entry of a key winning; only a first letter with
+// many entries moves them to a hash table.
 class Judged {
  public:
   void Start(int a) {
-    if (a == first_ || known_.empty()) {
-      first_ = a;
-      return;
-    }
-    // Clearing walks every bucket: a grown table is dropped instead.
-    if (known_.bucket_count() > 64)
-      known_ = std::unordered_map<long long, int>();
-    else
-      known_.clear();
+    if (a == first_) return;
     first_ = a;
+    if (few_.empty()) return;
+    few_.clear();
+    if (!many_.empty()) {
+      // Clearing walks every bucket: a grown table is dropped instead.
+      if (many_.bucket_count() > 64)
+        many_ = std::unordered_map<long long, int>();
+      else
+        many_.clear();
+    }
   }
   int Find(int b, int q) const {
-    auto it = known_.find(Key(b, q));
-    return it == known_.end() ? 0 : it->second;
+    const long long key = Key(b, q);
+    if (!many_.empty()) {
+      auto it = many_.find(key);
+      return it == many_.end() ? 0 : it->second;
+    }
+    for (const Entry &e : few_)
+      if (e.key == key) return e.best;
+    return 0;
   }
   void Keep(int b, const Scratch<int> &path, int best) {
-    for (int q : path) known_.emplace(Key(b, q), best);
+    for (int q : path) {
+      const long long key = Key(b, q);
+      if (!many_.empty()) {
+        many_.emplace(key, best);
+        continue;
+      }
+      few_.push_back({key, best});
+      if (few_.size() > kFew)
+        for (const Entry &e : few_) many_.emplace(e.key, e.best);
+    }
   }
 
  private:
+  struct Entry {
+    long long key;
+    int best;
+  };
+  static constexpr size_t kFew = 32;
   static long long Key(int b, int q) { return static_cast<long long>(b) << 32 | static_cast<unsigned>(q); }
   int first_ = 0;
-  std::unordered_map<long long, int> known_;
+  Scratch<Entry> few_;  // all entries while there are few; left as they are once the table holds them
+  std::unordered_map<long long, int> many_;
 };
 
 // The period check of one run a..b - 1 of period `period`.
