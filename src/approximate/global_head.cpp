@@ -90,9 +90,7 @@ void FindGlobalHeadGDR0() {
   const char *s = seq_working_copy;
   const int h = curHeadPstn, hi = maxRepBnd;
   WithErrors(maxNumErr, [&](auto k) {
-    auto quiet = [=](int p, int prfLimit) {
-      return QuietToHardSplit(s, h - p - 1, p, k, -1, prfLimit, hi) && QuietSplit(s, h, p, k);
-    };
+    auto quiet = [=](int p, int prfLimit) { return QuietFirstStage(s, h - p - 1, h, p, k, -1, prfLimit, hi); };
     RunStage(FreeFindAllGlobalHeadGDR, hlfNxtDist, [&](int p) { return quiet(p, h + p); });
     RunStage(FindAllGlobalHeadGDR, nextDist, [&](int p) { return quiet(p, hi - 1 - p); });
     RunStage(FindOnlyLeftGlobalHeadGDR, M, [&](int p) { return QuietSplit(s, h - p - 1, p, k); });

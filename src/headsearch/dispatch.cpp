@@ -49,10 +49,9 @@ struct QuietPeriods {
   const char *s = seq_working_copy;
   int h = curHeadPstn, act = actHeadPstn, lo = minRepBnd, hi = maxRepBnd;
 
-  // A full first stage: split point c, then the second split point a.
-  bool Full(int c, int p, int prfLimit, int a) const {
-    return QuietToHardSplit(s, c, p, k, lo, prfLimit, hi) && QuietSplit(s, a, p, k);
-  }
+  // A full first stage: split point c, then the second split point a or
+  // the sliding windows of c.
+  bool Full(int c, int p, int prfLimit, int a) const { return QuietFirstStage(s, c, a, p, k, lo, prfLimit, hi); }
   bool Free(int p) const { return Full(h - p - 1, p, h + p, act); }
   bool RightFree(int p) const { return Full(lo + 1 + p, p, h + p, act); }
   bool LeftFree(int p) const { return Full(h - p - 1, p, hi - 1 - p, act); }

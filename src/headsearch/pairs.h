@@ -133,6 +133,43 @@ inline bool QuietToHardSplit(const char *s, int c, int p, K k, int low, int prfL
   return QuietSplitAt(s, c, p, k, l0, rk) && l0 > low && rk + p < prfLimit && rk + p < hi;
 }
 
+// True when the sliding windows of split point c record nothing: a window
+// (u_m, u_(k+1+m)) of the right mismatch pairs u_0 < u_1 < ... from pair
+// c + 1, m <= k, records only when it spans more than p pairs. All of
+// u_0..u_(2k+1) must lie in the 32 pairs from c + 1; from p = 31 on, p
+// spans any two of them.
+template <class K>
+inline bool QuietSlide(const char *s, int c, int p, K k) {
+  if (c + p + 32 > lenWrd + 1 || static_cast<unsigned>(k) > 15u) return false;
+  unsigned m = DifferingPairs16(s, c + 1, c + 1 + p) | DifferingPairs16(s, c + 17, c + 17 + p) << 16;
+  if (p >= 31) {
+    for (int i = 0; i < 2 * k + 1; ++i) m &= m - 1;
+    return m != 0;
+  }
+  int u[32];  // u_j - c - 1
+  for (int j = 0; j <= 2 * k + 1; ++j) {
+    if (m == 0) return false;
+    u[j] = std::countr_zero(m);
+    m &= m - 1;
+  }
+  for (int i = 0; i <= k; ++i)
+    if (u[k + 1 + i] - u[i] > p) return false;
+  return true;
+}
+
+// True when a first stage at split point c records nothing: c itself
+// records nothing, l_0 lies above `low`, and either the stage goes on to
+// the Hard continuation (r_k short of prfLimit and of maxRepBnd) with the
+// second split point A quiet too, or what follows is at most the splits of
+// c and its sliding windows, which record nothing either.
+template <class K>
+inline bool QuietFirstStage(const char *s, int c, int A, int p, K k, int low, int prfLimit, int hi) {
+  int l0, rk;
+  if (!QuietSplitAt(s, c, p, k, l0, rk) || l0 <= low) return false;
+  if (rk + p < prfLimit && rk + p < hi) return QuietSplit(s, A, p, k);
+  return QuietSlide(s, c, p, k);
+}
+
 // Calls f with k = maxNumErr as a constant when it is small, so that the
 // quiet tests in f unroll their loops over the errors.
 template <class F>

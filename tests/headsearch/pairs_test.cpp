@@ -113,4 +113,45 @@ TEST(PairCursors, QuietSplitPoint) {
   lenWrd = 0;
 }
 
+// The sliding windows (u_m, u_(k+1+m)), m <= k, of the right mismatch pairs
+// from c + 1 are told quiet exactly when u_0..u_(2k+1) lie in the 32 pairs
+// from c + 1 and no window spans more than p pairs.
+TEST(PairCursors, QuietSlidingWindows) {
+  // Windows laid out from their mismatch pairs, split point 19: the widest
+  // window spans exactly p pairs, one more, or the 32 pairs hold too few.
+  struct Case {
+    int p, k;
+    std::vector<int> mismatches;
+    bool quiet;
+  } cases[] = {
+      {30, 1, {20, 21, 50, 51}, true},  {29, 1, {20, 21, 50, 51}, false}, {31, 1, {20, 21, 50, 51}, true},
+      {30, 1, {20, 21, 50}, false},     {11, 2, {20, 21, 22, 30, 31, 33}, true},
+      {10, 2, {20, 21, 22, 30, 31, 33}, false},
+  };
+  for (const Case &c : cases) {
+    Window w = MakeWindow(Layout(c.p, Pairs(c.p + 70, c.p, c.mismatches)));
+    BeginLevel(w, c.k, 1, w.n / 2);
+    EXPECT_EQ(QuietSlide(w.s(), 19, c.p, c.k), c.quiet) << "p=" << c.p << " k=" << c.k;
+    EndLevel();
+  }
+  std::mt19937 rng(13);
+  for (int trial = 0; trial < 120 && !HasFailure(); ++trial) {
+    const int n = 60 + rng() % 140;
+    const int k = 1 + rng() % 4;
+    Window w = MakeWindow(Letters(rng, trial % 4, n));
+    BeginLevel(w, k, 1, n / 2);
+    for (int p = 1; p <= n / 2; ++p) {
+      for (int c = 0; c + p < n; ++c) {
+        const std::vector<int> up = ChainUp(w.s(), n, p, c + 1);
+        bool quiet = c + p + 32 <= n + 1 && static_cast<int>(up.size()) > 2 * k + 1 && up[2 * k + 1] <= c + 32;
+        for (int m = 0; quiet && m <= k; ++m) quiet = up[k + 1 + m] - up[m] <= p;
+        ASSERT_EQ(QuietSlide(w.s(), c, p, k), quiet) << "p=" << p << " c=" << c << " k=" << k;
+      }
+    }
+    EndLevel();
+  }
+  seq_working_copy = nullptr;
+  lenWrd = 0;
+}
+
 }  // namespace
