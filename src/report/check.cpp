@@ -72,9 +72,13 @@ inline int CountBits(std::uint32_t x) {
 // CountMismatches for a stretch of at most 32 pairs whose reads stay at or
 // below the zero after the window, with the pairs as the bits of a word:
 // bit i is the pair at a + q + i. A pair is counted when it differs and is
-// not the echo of a counted pair a shift back; the counted pairs of each
-// further shift follow from those of the shift before, so q steps of the
-// whole word settle them all.
+// not the echo of a counted pair a shift back: c_i = d_i & ~(e_i & c_(i-q)),
+// with c_(i-q) = 0 below the word. Each pair's rule is a map of the bit a
+// shift back, x -> lo ^ (hi & x): 0 (lo 0, hi 0), 1 (1, 0) or its negation
+// (1, 1). Two maps compose as (lo_i ^ (hi_i & lo_j), hi_i & hi_j), so the
+// chains of pairs q apart are settled by a prefix scan over shifts q, 2q,
+// 4q, ..., each step composing every map with the one that many pairs back;
+// the low half of the composed map is then the counted bit.
 int CountFewMismatches(int a, int b, int q, int limit) {
   const char *x1 = seq_original1;
   const int pairs = b - a - q;
@@ -82,9 +86,12 @@ int CountFewMismatches(int a, int b, int q, int limit) {
   const std::uint32_t differ = ~EqualLetters32(x1, a + q, a) & all;
   // Bit i of `echo`: the letter at a + q + i equals the one two shifts back.
   const std::uint32_t echo = pairs > q ? EqualLetters32(x1, a + 2 * q, a) << q & all : 0;
-  std::uint32_t counted = differ;
-  for (int settled = q; settled < pairs; settled += q) counted = differ & ~(echo & counted << q);
-  const int count = CountBits(counted);
+  std::uint32_t lo = differ, hi = differ & echo;
+  for (int shift = q; shift < pairs && hi != 0; shift *= 2) {
+    lo ^= hi & lo << shift;
+    hi &= hi << shift;
+  }
+  const int count = CountBits(lo);
   return count > limit ? limit + 1 : count;
 }
 
