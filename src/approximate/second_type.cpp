@@ -41,7 +41,7 @@ void FindSecondTypeRepeats() {
     }
     if (curFact + kRecordAhead <= numFact) {
       int source = FirstSource(curFact + kRecordAhead);
-      if (source >= 0 && sortedLists[source] != nullptr) __builtin_prefetch(sortedLists[source]);
+      if (source >= 0) __builtin_prefetch(sortedLists[source]);  // null is ignored
     }
     prevHeadPstn = nextHeadPstn;
     nextHeadPstn = factorEnds[curFact];
@@ -83,7 +83,8 @@ void SortAllRepeats() {
   if (maxPer + 1 < actPerBnd) actPerBnd = maxPer + 1;
   constexpr int ahead = 32;  // start lists whose first record is fetched in advance
   for (int s = maxIntPtr; s >= 0; --s) {
-    if (s >= ahead && sortedLists[s - ahead] != nullptr) __builtin_prefetch(sortedLists[s - ahead]);
+    // Null is ignored; a test for it would be a branch that follows the data.
+    if (s >= ahead) __builtin_prefetch(sortedLists[s - ahead]);
     RepNode *node = sortedLists[s];
     while (node != nullptr) {
       RepNode *next = node->next;

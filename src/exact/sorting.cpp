@@ -24,7 +24,8 @@ void EmergSortFirstTypeRepeats() {
   // are asked for before they are read.
   constexpr int kAheadEnds = 32;
   for (int e = n + 1; e >= dblMinPer; --e) {
-    if (e >= kAheadEnds && sortedLists[e - kAheadEnds] != nullptr) __builtin_prefetch(sortedLists[e - kAheadEnds]);
+    // Null is ignored; a test for it would be a branch that follows the data.
+    if (e >= kAheadEnds) __builtin_prefetch(sortedLists[e - kAheadEnds]);
     RepNode **slot = &sortedLists[e];
     while (*slot != nullptr && (*slot)->initPstn == e) slot = &(*slot)->next;
     RepNode *run = *slot, *turned = nullptr;
