@@ -52,7 +52,6 @@ void FastFindAllGlobalHeadGDR(SplitWalk &w, bool free) {
 void GlobalFirstStage(bool free) {
   SplitWalk w;
   const int c = w.h - w.p - 1;
-  if (w.QuietToHard(c, -1, maxPrfEnd)) return SecondSplitPoint(w, w.h);
   if (!w.Start(c)) return;
   int j;
   if (!w.ErrorLoop(j)) return EasyFindAllGlobalHeadGDR(w, j);
@@ -85,8 +84,8 @@ void FindGlobalHeadGDR0() {
   nextDist = maxRepBnd - curHeadPstn - 2;
   hlfNxtDist = nextDist / 2;
   Period = minPer;
-  // The periods whose members would record nothing, told as the members
-  // tell them; the left bound is the window start.
+  // The periods whose members would record nothing are left out here, and
+  // the members do not test again; the left bound is the window start.
   const char *s = seq_working_copy;
   const int h = curHeadPstn, hi = maxRepBnd;
   WithErrors(maxNumErr, [&](auto k) {
@@ -109,7 +108,6 @@ void FindAllGlobalHeadGDR() {
 
 void FindOnlyLeftGlobalHeadGDR() {
   SplitWalk w;
-  if (w.Quiet(w.h - w.p - 1)) return;
   if (!w.Start(w.h - w.p - 1)) return;
   int j;
   if (!w.ErrorLoop(j)) return EasyFindAllGlobalHeadGDR(w, j);

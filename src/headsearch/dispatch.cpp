@@ -23,7 +23,6 @@ namespace {
 // Split 0 of FreeFindAllHeadGDR always passes the length test.
 void FullFirstStage(int c, bool rightFree) {
   SplitWalk w;
-  if (w.QuietToHard(c, w.lo, maxPrfEnd)) return SecondSplitPoint(w, actHeadPstn);
   if (!w.Start(c)) return;
   if (w.left <= w.lo) {
     prfEnd = w.right + w.p;  // r_0, the known pair of the QuiteEasy searches
@@ -42,7 +41,8 @@ void FullFirstStage(int c, bool rightFree) {
 }
 
 // The periods whose members would record nothing, told from the sixteen
-// pairs on each side of their split points, as the members tell them.
+// pairs on each side of their split points. The members are called only for
+// the other periods and do not test again.
 template <class K>
 struct QuietPeriods {
   K k;
@@ -131,7 +131,6 @@ void FreeFindAllHeadGDR() {
 // The largest periods: only the splits of the bounded split point.
 void BriefFindAllHeadGDR() {
   SplitWalk w;
-  if (w.Quiet(w.lo + 1 + w.p)) return;
   if (!w.Start(w.lo + 1 + w.p)) return;
   if (w.left <= w.lo) return;
   int j;

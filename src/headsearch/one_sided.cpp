@@ -9,7 +9,6 @@
 // the split walk only.
 void FindOnlyLeftHeadGDR() {
   SplitWalk w;
-  if (w.Quiet(w.h - w.p - 1)) return;
   if (!w.Start(w.h - w.p - 1)) return;
   if (w.left <= w.lo) return;
   int j;

@@ -125,14 +125,6 @@ inline bool QuietSplit(const char *s, int c, int p, K k) {
   return QuietSplitAt(s, c, p, k, l0, rk);
 }
 
-// True when split point c records nothing and goes on to the Hard
-// continuation: l_0 above `low`, r_k short of maxPrfEnd and of maxRepBnd.
-template <class K>
-inline bool QuietToHardSplit(const char *s, int c, int p, K k, int low, int prfLimit, int hi) {
-  int l0, rk;
-  return QuietSplitAt(s, c, p, k, l0, rk) && l0 > low && rk + p < prfLimit && rk + p < hi;
-}
-
 // True when the sliding windows of split point c record nothing: a window
 // (u_m, u_(k+1+m)) of the right mismatch pairs u_0 < u_1 < ... from pair
 // c + 1, m <= k, records only when it spans more than p pairs. All of

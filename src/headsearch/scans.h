@@ -77,8 +77,6 @@ struct SplitWalk {
   }
   // Split point c records nothing (see QuietSplitAt).
   bool Quiet(int c) const { return QuietSplit(s, c, p, k); }
-  // The same, and the split point goes on to the Hard continuation.
-  bool QuietToHard(int c, int low, int maxPrfEnd) const { return QuietToHardSplit(s, c, p, k, low, maxPrfEnd, hi); }
   // Split 0, recorded when it is at least two periods long.
   void RecordIfLong() {
     if (right + p - left > 2 * p) NewFirstTypeRepeat(left, right + p);
