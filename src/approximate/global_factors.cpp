@@ -8,7 +8,7 @@
 #include "common/alloc.h"
 #include "common/status.h"
 #include "driver/closing.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "factorization/factorize.h"
 
 namespace {

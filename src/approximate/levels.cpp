@@ -7,7 +7,7 @@
 #include "common/repnode.h"
 #include "common/window.h"
 #include "driver/jobs.h"
-#include "driver/params.h"
+#include "common/params.h"
 
 namespace {
 

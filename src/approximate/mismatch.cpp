@@ -13,7 +13,7 @@
 #include "common/alloc.h"
 #include "common/repnode.h"
 #include "common/stretches.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "common/window.h"
 #include "exact/sorting.h"
 #include "exact/maxreps.h"

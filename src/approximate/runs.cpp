@@ -12,7 +12,7 @@
 #include "common/window.h"
 #include "driver/closing.h"
 #include "driver/jobs.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "exact/maxreps.h"
 
 constinit thread_local int maxInitPstn = 0;

@@ -6,7 +6,7 @@
 #include "common/status.h"
 #include "common/streams.h"
 #include "driver/jobs.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "driver/progress.h"
 #include "output/outputs.h"
 

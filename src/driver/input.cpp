@@ -16,7 +16,7 @@
 #include "driver/closing.h"
 #include "driver/gaps.h"
 #include "driver/jobs.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "driver/progress.h"
 #include "driver/reader.h"
 #include "exact/maxreps.h"

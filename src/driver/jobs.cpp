@@ -20,7 +20,7 @@
 #include "common/window.h"
 #include "driver/closing.h"
 #include "driver/input.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "encoding/recode.h"
 #include "output/outputs.h"
 #include "output/records.h"

@@ -8,7 +8,7 @@
 #include "common/random.h"
 #include "common/repnode.h"
 #include "driver/closing.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "common/window.h"
 #include "exact/extension.h"
 #include "exact/maxreps.h"

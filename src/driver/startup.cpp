@@ -13,7 +13,7 @@
 #include "driver/closing.h"
 #include "driver/input.h"
 #include "driver/jobs.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "driver/paths.h"
 #include "driver/progress.h"
 #include "driver/reader.h"

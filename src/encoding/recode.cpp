@@ -9,7 +9,7 @@
 #include "common/status.h"
 #include "common/window.h"
 #include "driver/closing.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "exact/maxreps.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "common/status.h"
 #include "common/window.h"
 #include "driver/closing.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "encoding/recode.h"
 #include "exact/extension.h"
 #include "exact/listing.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <tuple>
 
-#include "driver/params.h"
+#include "common/params.h"
 #include "output/html_report.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/closing.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "output/html.h"
 #include "output/html_report.h"
 

@@ -21,7 +21,7 @@
 #include "common/status.h"
 #include "common/stretches.h"
 #include "driver/closing.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "exact/maxreps.h"
 
 constinit thread_local int initPos = 0;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "driver/params.h"
+#include "common/params.h"
 #include "common/window.h"
 #include "exact/maxreps.h"
 #include "output/outputs.h"

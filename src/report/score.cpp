@@ -7,7 +7,7 @@
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
 #include "common/alloc.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "exact/maxreps.h"
 #include "report/check.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "approximate/mismatch.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "factorization/factorize.h"
 
 namespace {

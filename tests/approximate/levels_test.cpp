@@ -9,7 +9,7 @@
 #include "approximate/mainstage.h"
 #include "approximate/mismatch.h"
 #include "common/repnode.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "common/window.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"

@@ -8,7 +8,7 @@
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
 #include "common/stretches.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "common/window.h"
 #include "support/rep_lists.h"
 

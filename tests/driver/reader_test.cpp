@@ -12,7 +12,7 @@
 #include <string>
 
 #include "driver/input.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "common/status.h"
 #include "driver/reader.h"
 #include "support/run_quarn.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "driver/closing.h"
-#include "driver/params.h"
+#include "common/params.h"
 
 namespace {
 

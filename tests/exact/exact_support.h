@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/params.h"
+#include "common/params.h"
 #include "common/window.h"
 #include "exact/maxreps.h"
 

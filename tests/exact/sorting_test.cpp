@@ -10,7 +10,7 @@
 #include "common/alloc.h"
 #include "common/repnode.h"
 #include "common/window.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "exact/sorting.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/runs.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "support/rep_lists.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
 #include "approximate/runs.h"
-#include "driver/params.h"
+#include "common/params.h"
 #include "common/window.h"
 #include "report/check.h"
 #include "report/score.h"

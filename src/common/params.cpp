@@ -1,4 +1,4 @@
-#include "driver/params.h"
+#include "common/params.h"
 
 int lim = 0;
 int minperiod = 1;
