@@ -7,7 +7,7 @@
 #include "approximate/mismatch.h"
 #include "common/alloc.h"
 #include "common/status.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "common/params.h"
 #include "factorization/factorize.h"
 

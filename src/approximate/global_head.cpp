@@ -11,7 +11,7 @@
 #include "approximate/mismatch.h"
 #include "common/repnode.h"
 #include "common/status.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
 #include "headsearch/continuations.h"

@@ -4,9 +4,10 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/fatal.h"
+#include "common/handover.h"
 #include "common/repnode.h"
 #include "common/window.h"
-#include "driver/jobs.h"
 #include "common/params.h"
 
 namespace {
@@ -17,7 +18,7 @@ struct SearchedLevel {
   int perBound;     // actPerBnd
   int minPeriod;    // minPer
   int errors;       // maxNumErr
-  DivertedOutput output;
+  HeldOutput *output;
 };
 
 // The searches of every level first, then the assemblies in level order.
@@ -26,13 +27,13 @@ void SearchThenAssemble() {
   bool searched = true;  // the last level searched is to be assembled
   int failed = -1;       // status of an EndRun in a search
   for (maxNumErr = 1; maxNumErr <= lim; ++maxNumErr) {
-    DivertedOutput output = DivertOutput();
+    HeldOutput *output = windowHandover->HoldOutput();
     try {
       searched = SearchLevel();
     } catch (const JobEnd &end) {
       failed = end.code;
     }
-    EndDiversion();
+    windowHandover->EndHold();
     levels.push_back({perLists, actPerBnd, minPer, maxNumErr, output});
     perLists = nullptr;
     if (failed >= 0 || !searched) break;
@@ -40,7 +41,7 @@ void SearchThenAssemble() {
   // Where the searches left the level values.
   const int endErrors = maxNumErr, endMinPer = minPer, endErrors2 = maxNumErr2, endDblMinPer = dblMinPer;
   for (SearchedLevel &level : levels) {
-    WriteDiverted(level.output);
+    windowHandover->WriteHeld(level.output);
     if (&level == &levels.back() && (failed >= 0 || !searched)) break;
     perLists = level.lists;
     actPerBnd = level.perBound;
@@ -49,7 +50,7 @@ void SearchThenAssemble() {
     maxNumErr2 = level.errors + 2;
     AssembleLevel();
   }
-  if (failed >= 0) EndJob(failed);
+  if (failed >= 0) throw JobEnd{failed};
   maxNumErr = endErrors;
   minPer = endMinPer;
   maxNumErr2 = endErrors2;

@@ -14,7 +14,7 @@
 #include "common/alloc.h"
 #include "common/repnode.h"
 #include "common/status.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
 #include "headsearch/headsearch.h"

@@ -10,8 +10,8 @@
 #include "common/status.h"
 #include "common/stretches.h"
 #include "common/window.h"
-#include "driver/closing.h"
-#include "driver/jobs.h"
+#include "common/fatal.h"
+#include "common/handover.h"
 #include "common/params.h"
 #include "exact/maxreps.h"
 

@@ -10,7 +10,7 @@
 #include "common/repnode.h"
 #include "common/status.h"
 #include "common/window.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "exact/maxreps.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"

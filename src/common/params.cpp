@@ -25,6 +25,7 @@ int toWasSpecified = 0;
 int maxperiodWasSpecified = 0;
 int maxsizeWasSpecified = 0;
 char now[64] = "";
+bool textReport = true;
 
 void init_limits() {
   lim = 0;

@@ -28,7 +28,10 @@ extern int inputLength;    // input size in bytes (file) or letters (-s)
 extern int toWasSpecified;
 extern int maxperiodWasSpecified;
 extern int maxsizeWasSpecified;
-extern char now[64];       // time stamp of the XML report, ctime form
+extern char now[64];
+// Cleared when an -o output goes to standard output: the banner, the window
+// headers, the listing and its counts are then not written.
+extern bool textReport;       // time stamp of the XML report, ctime form
 
 // Sets the defaults of lim, minperiod, maxperiod, minexponent, minsize, maxsize.
 void init_limits();

@@ -1,6 +1,6 @@
 #include "driver/gaps.h"
 
-#include "output/records.h"
+#include "common/records.h"
 
 std::vector<Stretch> FindStretches(const char *x, int n, int first, int last, int gap) {
   std::vector<Stretch> stretches;

@@ -13,7 +13,8 @@
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
+#include "common/xml_text.h"
 #include "driver/gaps.h"
 #include "driver/jobs.h"
 #include "common/params.h"
@@ -21,7 +22,7 @@
 #include "driver/reader.h"
 #include "exact/maxreps.h"
 #include "output/outputs.h"
-#include "output/records.h"
+#include "common/records.h"
 #include "report/format.h"
 
 namespace {
@@ -377,4 +378,15 @@ void ProcessFastaRecords(FILE *file) {
       repetitionsOpen = 0;
     }
   } while (c == '>');
+}
+
+void FinishSequence() { FinishSequence(std::string()); }
+
+void FinishSequence(const std::string &name, std::int64_t letters) {
+  SequenceRecords seq = TakeSequence(name, letters);
+  if (JobsStarted()) {
+    QueueSequenceForWriter(std::move(seq));
+    return;
+  }
+  WriteSequenceRecords(seq);
 }

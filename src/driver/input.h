@@ -2,7 +2,9 @@
 // plain sequence file, or the records of a FASTA file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 // With -gaps, each stretch between gaps is cut into windows as a whole
 // sequence would be; positions stay those of the sequence.
@@ -33,3 +35,10 @@ void SearchFramedWindow(char *window, int length, int last);
 // Searches one framed window: the exact search at resolution 0, the
 // approximate search otherwise.
 void SearchWindow(char *window, int length);
+
+// Ends a FASTA record: its repetitions go to every -o output (through the
+// writer in a run with several threads).
+void FinishSequence();
+// Ends the sequence of a plain file or of -s under `name`; `letters`
+// negative: the letters counted while reading.
+void FinishSequence(const std::string &name, std::int64_t letters = -1);

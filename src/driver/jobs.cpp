@@ -14,16 +14,18 @@
 #include <vector>
 
 #include "approximate/runs.h"
+#include "common/fatal.h"
+#include "common/handover.h"
 #include "common/random.h"
 #include "common/status.h"
 #include "common/streams.h"
 #include "common/window.h"
-#include "driver/closing.h"
 #include "driver/input.h"
+#include "driver/progress.h"
 #include "common/params.h"
 #include "encoding/recode.h"
 #include "output/outputs.h"
-#include "output/records.h"
+#include "common/records.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ struct Log {
 
 }  // namespace
 
-struct DivertedLog {
+struct HeldOutput {
   Log log;
 };
 
@@ -84,7 +86,7 @@ struct Piece {
   virtual ~Piece() = default;
 };
 
-struct Job : Piece {
+struct Job : Piece, WindowHandover {
   long index = 0;             // jobs in input order
   std::vector<char> buffer;   // two zero bytes, the letters, a zero byte
   int length = 0;
@@ -97,6 +99,12 @@ struct Job : Piece {
   std::shared_ptr<Baton> in;  // from the previous window of the stretch
   std::shared_ptr<Baton> out; // to the next one
   bool tookCarried = false;
+
+  void TakeCarriedPeriods() override;
+  bool WaitsForCarriedPeriods() const override { return in && !tookCarried; }
+  HeldOutput *HoldOutput() override;
+  void EndHold() override;
+  void WriteHeld(HeldOutput *output) override;
 };
 
 // The end of a job whose output will never be written because an earlier
@@ -138,26 +146,45 @@ ssize_t WriteToLog(void *cookie, const char *bytes, size_t size) {
   return static_cast<ssize_t>(size);
 }
 
+// The streams of one thread that writes into logs: each write goes to the
+// log that is current on the thread that writes.
+struct LogStreams {
+  FILE *out = nullptr;
+  FILE *err = nullptr;
+  FILE *xml = nullptr;
+  FILE *junk = nullptr;
+};
+
 FILE *OpenLogStream(Stream stream) {
   cookie_io_functions_t io{};
   io.write = WriteToLog;
   FILE *f = fopencookie(reinterpret_cast<void *>(static_cast<std::intptr_t>(stream)), "w", io);
   if (f == nullptr) {
+    // Before any thread starts, so the run still ends the one way.
     std::fputs("Error: Not enough memory for the output\n", stderr);
-    std::_Exit(20);
+    EndRun(status::kNoMemoryWindow, Closing::Results);
   }
   // Each write reaches the log at once, so the streams keep their order.
   std::setvbuf(f, nullptr, _IONBF, 0);
   return f;
 }
 
+LogStreams OpenLogStreams() {
+  LogStreams streams;
+  streams.out = OpenLogStream(kStdout);
+  streams.err = OpenLogStream(kStderr);
+  if (realXml != nullptr) streams.xml = OpenLogStream(kXml);
+  if (realJunk != nullptr) streams.junk = OpenLogStream(kJunk);
+  return streams;
+}
+
 // Sends this thread's writes to the current log.
-void BufferThreadStreams() {
+void BufferThreadStreams(const LogStreams &streams) {
   buffered = true;
-  threadStdout = OpenLogStream(kStdout);
-  threadStderr = OpenLogStream(kStderr);
-  output_file = realXml != nullptr ? OpenLogStream(kXml) : nullptr;
-  junkfile = realJunk != nullptr ? OpenLogStream(kJunk) : nullptr;
+  threadStdout = streams.out;
+  threadStderr = streams.err;
+  output_file = streams.xml;
+  junkfile = streams.junk;
 }
 
 void NewReaderPiece() {
@@ -222,6 +249,7 @@ void PassCarriedPeriods(Job *job) {
 
 void RunJob(Job *job) {
   currentJob = job;
+  windowHandover = job;
   currentLog = &job->log;
   jobRecords = &job->log.reps;
   start_pstn = job->start;
@@ -233,7 +261,7 @@ void RunJob(Job *job) {
     SearchFramedWindow(job->buffer.data() + 2, job->length, job->last);
     // A window that stopped before its run assembly leaves the periods it
     // was handed to the next one; the last window of a stretch drops them.
-    TakeCarriedPeriods();
+    job->TakeCarriedPeriods();
     if (job->last) ReleaseTransReps();
     PassCarriedPeriods(job);
   } catch (const JobEnd &end) {
@@ -251,6 +279,7 @@ void RunJob(Job *job) {
     carriedReady.notify_all();
   }
   job->buffer = std::vector<char>();
+  windowHandover = nullptr;
   currentJob = nullptr;
   currentLog = nullptr;
   jobRecords = nullptr;
@@ -259,8 +288,8 @@ void RunJob(Job *job) {
   pieceReady.notify_one();
 }
 
-[[noreturn]] void Worker() {
-  BufferThreadStreams();
+[[noreturn]] void Worker(LogStreams streams) {
+  BufferThreadStreams(streams);
   for (;;) {
     Job *job;
     bool skip;
@@ -296,19 +325,23 @@ void RunJobs(int threads, const std::function<void()> &input) {
   constexpr int kMaxWorkers = 256;
   const int wanted = threads < kMaxWorkers ? threads : kMaxWorkers;
   maxPendingJobs = 2L * wanted;
+  // Every stream a thread will write to is opened here, before any thread
+  // starts, so that a failure ends the run as on one thread.
+  std::vector<LogStreams> streams(static_cast<size_t>(wanted) + 1);
+  for (LogStreams &s : streams) s = OpenLogStreams();
   started = true;
   // The threads live until the writer ends the run.
   int workers = 0;
   try {
     new std::thread(Writer);
-    for (; workers < wanted; ++workers) new std::thread(Worker);
+    for (; workers < wanted; ++workers) new std::thread(Worker, streams[static_cast<size_t>(workers) + 1]);
   } catch (const std::system_error &) {
   }
   if (workers == 0) {
     input();
     EndRun(status::kSuccess, Closing::Results);
   }
-  BufferThreadStreams();
+  BufferThreadStreams(streams[0]);
   NewReaderPiece();
   int code = 0;
   try {
@@ -372,31 +405,26 @@ void QueueWindow(char *window, int length, int last) {
   NewReaderPiece();
 }
 
-void TakeCarriedPeriods() {
-  Job *job = currentJob;
-  if (job == nullptr || job->tookCarried) return;
-  job->tookCarried = true;
-  if (!job->in) return;
+void Job::TakeCarriedPeriods() {
+  if (tookCarried) return;
+  tookCarried = true;
+  if (!in) return;
   std::unique_lock<std::mutex> guard(lock);
-  carriedReady.wait(guard, [job] { return job->in->passed || stopAt < job->index; });
-  if (!job->in->passed) throw JobCancelled{};
-  maxTransRep = job->in->periods;
-  job->in->periods = nullptr;
+  carriedReady.wait(guard, [this] { return in->passed || stopAt < index; });
+  if (!in->passed) throw JobCancelled{};
+  maxTransRep = in->periods;
+  in->periods = nullptr;
 }
 
-bool WaitsForCarriedPeriods() {
-  return currentJob != nullptr && currentJob->in && !currentJob->tookCarried;
+HeldOutput *Job::HoldOutput() {
+  HeldOutput *held = new HeldOutput;
+  currentLog = &held->log;
+  return held;
 }
 
-DivertedOutput DivertOutput() {
-  DivertedLog *diverted = new DivertedLog;
-  currentLog = &diverted->log;
-  return diverted;
-}
+void Job::EndHold() { currentLog = &log; }
 
-void EndDiversion() { currentLog = &currentJob->log; }
-
-void WriteDiverted(DivertedOutput output) {
+void Job::WriteHeld(HeldOutput *output) {
   currentLog->Take(output->log);
   delete output;
 }
@@ -415,6 +443,15 @@ void QueueSequenceForWriter(SequenceRecords seq) {
   });
 }
 
-bool WritesBuffered() { return buffered; }
+void EndBufferedJob(int code) {
+  if (buffered) throw JobEnd{code};
+}
 
-void EndJob(int code) { throw JobEnd{code}; }
+void RegisterRunEnd() {
+  RunEndHooks hooks;
+  hooks.endJob = EndBufferedJob;
+  hooks.beforeClose = ProgressEnd;
+  hooks.closeOutputs = CloseOutputs;
+  hooks.threadsStarted = ThreadsStarted;
+  SetRunEndHooks(hooks);
+}

@@ -31,6 +31,29 @@
 
 #include <functional>
 
+//
+// How a run with several threads ends. The writer, the workers and the
+// reading thread are never joined: they live until the process ends. Every
+// end goes through EndRun (common/fatal.h): in a job or on the reading
+// thread, EndRun writes the closing form into the job's output and ends the
+// job (EndBufferedJob throws JobEnd); the writer, on reaching the first
+// piece that ends the run, calls FinishRun, which closes every output and
+// ends the process at once past the other threads. Jobs after that piece
+// are never emitted (a worker that waits for their carried periods is let
+// go with JobCancelled). All that a run with several threads opens (the
+// threads' streams) is opened before its first thread starts, so a failure
+// there still ends the run as on one thread.
+#pragma once
+
+#include <functional>
+
+struct SequenceRecords;
+
+// Registers what the end of a run does beyond the report's closing form
+// (common/fatal.h): the end of a job, the progress line, the -o outputs.
+// Called by start-up before anything can end the run.
+void RegisterRunEnd();
+
 // Threads of the run; 1 runs everything on the calling thread, as written.
 // Otherwise starts the writer and `threads` workers, runs `input` (which
 // reads the input and ends in EndRun) with its output buffered in order, and
@@ -45,39 +68,18 @@ bool JobsStarted();
 
 // Hands the framed window of `length` letters at `window` to a worker (the
 // reading thread's start_pstn, prevLetterCheck and nextLetterCheck are its
-// own), and rewrites its letters as the window's recoding will.
+// own), and rewrites its letters as the window's recoding will. The worker
+// installs the job as the window's WindowHandover (common/handover.h).
 void QueueWindow(char *window, int length, int last);
-
-// Inside a job: waits until the previous window of the stretch has left its
-// carried periods, and takes them. Does nothing outside a job, and after the
-// first call in a job.
-void TakeCarriedPeriods();
 
 // Hands the records of a sequence that has ended to the writer, which adds
 // the repetitions its jobs listed and writes them to the -o outputs.
-struct SequenceRecords;
 void QueueSequenceForWriter(SequenceRecords seq);
-
-// Inside a job whose window takes carried periods from an earlier window
-// that has not yet been handed to it.
-bool WaitsForCarriedPeriods();
-
-// Inside a job: output written between DivertOutput and EndDiversion is
-// held apart, and goes into the job's output where WriteDiverted is called.
-struct DivertedLog;
-using DivertedOutput = DivertedLog *;
-DivertedOutput DivertOutput();
-void EndDiversion();
-void WriteDiverted(DivertedOutput output);
 
 // A step that the writer runs at this point of the output, in order.
 void QueueForWriter(std::function<void()> step);
 
-// Inside a job or on the reading thread of a run with several threads: the
-// closing form of EndRun has been written; ends the job with `code`.
-bool WritesBuffered();
-[[noreturn]] void EndJob(int code);
-// How EndJob ends a job.
-struct JobEnd {
-  int code;
-};
+// The end-of-job hook of EndRun: in a job or on the reading thread of a run
+// with several threads, the closing form of EndRun has been written; ends
+// the job with `code` (throws JobEnd). Returns on any other thread.
+void EndBufferedJob(int code);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/status.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "driver/closing.h"
+#include "common/fatal.h"
 
 // Opens the sequence file `path` ("-": standard input), sets `length` to the
 // number of bytes of its text (decompressed) and returns the stream of that

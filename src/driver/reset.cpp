@@ -7,7 +7,7 @@
 #include "common/alloc.h"
 #include "common/random.h"
 #include "common/repnode.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "common/params.h"
 #include "common/window.h"
 #include "exact/extension.h"
@@ -19,7 +19,7 @@
 #include "output/html.h"
 #include "output/outputs.h"
 #include "output/overlap.h"
-#include "output/records.h"
+#include "common/records.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "common/status.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
+#include "common/xml_text.h"
 #include "driver/input.h"
 #include "driver/jobs.h"
 #include "common/params.h"
@@ -361,6 +362,7 @@ int ClampLength(std::int64_t size) {
 }
 
 void RunProgram(int argc, char **argv) {
+  RegisterRunEnd();
   programName = argv[0];
   // The long forms are for pipelines: one line or the help text, no banner,
   // and success.

@@ -8,7 +8,7 @@
 #include "common/random.h"
 #include "common/status.h"
 #include "common/window.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "common/params.h"
 #include "exact/maxreps.h"
 

@@ -7,7 +7,7 @@
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "common/params.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/streams.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "factorization/zeroed_memory.h"
 
 namespace {

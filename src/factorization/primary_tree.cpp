@@ -10,7 +10,7 @@
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/streams.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "exact/maxreps.h"
 #include "factorization/automaton.h"
 #include "factorization/factor_walk.h"

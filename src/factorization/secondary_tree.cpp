@@ -6,7 +6,7 @@
 
 #include "common/alloc.h"
 #include "common/status.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "factorization/factorize.h"
 #include "factorization/zeroed_memory.h"
 

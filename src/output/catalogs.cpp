@@ -5,7 +5,8 @@
 #include <unordered_map>
 
 #include "common/status.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
+#include "common/xml_text.h"
 
 bool skipBadNames = false;
 

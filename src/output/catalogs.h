@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "output/records.h"
+#include "common/records.h"
 
 // Set by -skipnames: a sequence whose name a catalog's reader would split is
 // left out of that catalog instead of ending the run.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "output/records.h"
+#include "common/records.h"
 
 struct OutputFormat {
   const char *name;                                     // as given after -o

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "output/records.h"
+#include "common/records.h"
 
 // Keeps the command line and the input file (null: the sequence of -s) for
 // the page.

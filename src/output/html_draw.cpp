@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/closing.h"
+#include "common/fatal.h"
+#include "common/xml_text.h"
 #include "common/params.h"
 #include "output/html.h"
 #include "output/html_report.h"

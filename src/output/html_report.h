@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "output/records.h"
+#include "common/records.h"
 
 // Period classes of the summary: 1-6, 7-50, 51-500, above.
 constexpr int kPeriodClasses = 4;

@@ -12,14 +12,13 @@
 #include <cstring>
 #include <vector>
 
+#include "common/params.h"
 #include "common/status.h"
-#include "driver/closing.h"
-#include "driver/jobs.h"
+#include "common/fatal.h"
 #include "output/formats.h"
 #include "output/overlap.h"
-#include "output/records.h"
+#include "common/records.h"
 
-bool textReport = true;
 
 namespace {
 
@@ -159,17 +158,6 @@ void AddOutput(const char *value) {
     OpenFile(d);
   }
   recordsWanted = true;
-}
-
-void FinishSequence() { FinishSequence(std::string()); }
-
-void FinishSequence(const std::string &name, std::int64_t letters) {
-  SequenceRecords seq = TakeSequence(name, letters);
-  if (JobsStarted()) {
-    QueueSequenceForWriter(std::move(seq));
-    return;
-  }
-  WriteSequenceRecords(seq);
 }
 
 void WriteSequenceRecords(SequenceRecords &seq) {

@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// Cleared when an -o output goes to standard output: the banner, the window
-// headers, the listing and its counts are then not written.
-extern bool textReport;
-
 // Whether the -o value `value` sends its format to standard output.
 bool NamesStandardOutput(const char *value);
 // Keeps the real standard output for the -o output "-" and sends whatever
@@ -19,11 +15,6 @@ void RouteStandardOutput();
 // Applies -o FORMAT=FILE: checks it and creates the file's temporary twin.
 void AddOutput(const char *value);
 
-// Ends a FASTA record: its repetitions go to every -o output.
-void FinishSequence();
-// Ends the sequence of a plain file or of -s under `name`; `letters`
-// negative: the letters counted while reading.
-void FinishSequence(const std::string &name, std::int64_t letters = -1);
 // Writes the records of one sequence to every -o output (without the
 // overlapping ones when -nooverlap asks so).
 struct SequenceRecords;

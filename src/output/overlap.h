@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "output/records.h"
+#include "common/records.h"
 
 // Set by -nooverlap.
 extern bool noOverlap;

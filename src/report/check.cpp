@@ -20,7 +20,7 @@
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/stretches.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "common/params.h"
 #include "exact/maxreps.h"
 

@@ -6,8 +6,7 @@
 #include "common/params.h"
 #include "common/window.h"
 #include "exact/maxreps.h"
-#include "output/outputs.h"
-#include "output/records.h"
+#include "common/records.h"
 
 namespace {
 

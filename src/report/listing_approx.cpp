@@ -9,7 +9,7 @@
 #include "common/repnode.h"
 #include "common/status.h"
 #include "common/window.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "common/params.h"
 #include "exact/maxreps.h"
 #include "report/check.h"

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/closing.h"
+#include "common/fatal.h"
+#include "common/xml_text.h"
 #include "common/params.h"
 
 namespace {

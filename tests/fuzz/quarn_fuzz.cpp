@@ -24,7 +24,7 @@
 
 #include "common/alloc.h"
 #include "common/repnode.h"
-#include "driver/closing.h"
+#include "common/fatal.h"
 #include "driver/reset.h"
 #include "driver/startup.h"
 

@@ -7,7 +7,7 @@
 
 #include "output/catalogs.h"
 #include "output/overlap.h"
-#include "output/records.h"
+#include "common/records.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "output/outputs.h"
-#include "output/records.h"
+#include "common/records.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "common/handover.h"
+
+constinit thread_local WindowHandover *windowHandover = nullptr;
