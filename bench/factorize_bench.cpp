@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "exact/maxreps.h"
+#include "common/window.h"
 #include "factorization/factorize.h"
 
 namespace {

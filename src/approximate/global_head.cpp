@@ -12,7 +12,7 @@
 #include "common/repnode.h"
 #include "common/status.h"
 #include "common/fatal.h"
-#include "exact/maxreps.h"
+#include "common/window.h"
 #include "factorization/factorize.h"
 #include "headsearch/continuations.h"
 #include "headsearch/headsearch.h"

@@ -13,7 +13,6 @@
 #include "common/fatal.h"
 #include "common/handover.h"
 #include "common/params.h"
-#include "exact/maxreps.h"
 
 constinit thread_local int maxInitPstn = 0;
 constinit thread_local char *seq_original2 = nullptr;

@@ -11,7 +11,6 @@
 #include "common/status.h"
 #include "common/window.h"
 #include "common/fatal.h"
-#include "exact/maxreps.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
 

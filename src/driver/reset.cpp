@@ -11,7 +11,6 @@
 #include "common/params.h"
 #include "common/window.h"
 #include "exact/extension.h"
-#include "exact/maxreps.h"
 #include "factorization/factorize.h"
 #include "factorization/secondary_tree.h"
 #include "headsearch/headsearch.h"

@@ -10,7 +10,6 @@
 #include "common/window.h"
 #include "common/fatal.h"
 #include "common/params.h"
-#include "exact/maxreps.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "common/status.h"
 #include "common/streams.h"
 #include "common/fatal.h"
-#include "exact/maxreps.h"
+#include "common/window.h"
 #include "factorization/automaton.h"
 #include "factorization/factor_walk.h"
 #include "factorization/factorize.h"

@@ -8,7 +8,7 @@
 #include "approximate/mainstage.h"
 #include "approximate/mismatch.h"
 #include "common/stretches.h"
-#include "exact/maxreps.h"
+#include "common/window.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/pairs.h"
 

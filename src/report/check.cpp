@@ -22,7 +22,7 @@
 #include "common/stretches.h"
 #include "common/fatal.h"
 #include "common/params.h"
-#include "exact/maxreps.h"
+#include "common/window.h"
 
 constinit thread_local int initPos = 0;
 constinit thread_local int endPstn = 0;

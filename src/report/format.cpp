@@ -5,7 +5,6 @@
 
 #include "common/params.h"
 #include "common/window.h"
-#include "exact/maxreps.h"
 #include "common/records.h"
 
 namespace {

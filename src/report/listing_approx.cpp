@@ -11,7 +11,6 @@
 #include "common/window.h"
 #include "common/fatal.h"
 #include "common/params.h"
-#include "exact/maxreps.h"
 #include "report/check.h"
 #include "report/format.h"
 #include "report/score.h"

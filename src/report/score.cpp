@@ -8,7 +8,7 @@
 #include "approximate/mismatch.h"
 #include "common/alloc.h"
 #include "common/params.h"
-#include "exact/maxreps.h"
+#include "common/window.h"
 #include "report/check.h"
 
 constinit thread_local float minCheckLen = 0;

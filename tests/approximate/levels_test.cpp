@@ -11,7 +11,6 @@
 #include "common/repnode.h"
 #include "common/params.h"
 #include "common/window.h"
-#include "exact/maxreps.h"
 #include "factorization/factorize.h"
 #include "headsearch/window_picture.h"
 

@@ -8,7 +8,6 @@
 #include "common/random.h"
 #include "common/window.h"
 #include "encoding/recode.h"
-#include "exact/maxreps.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/status.h"
-#include "exact/maxreps.h"
+#include "common/window.h"
 #include "factorization/automaton.h"
 #include "factorization/factorize.h"
 

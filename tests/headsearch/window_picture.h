@@ -14,7 +14,7 @@
 #include "approximate/mainstage.h"
 #include "approximate/mismatch.h"
 #include "common/repnode.h"
-#include "exact/maxreps.h"
+#include "common/window.h"
 
 namespace testwin {
 

@@ -8,7 +8,7 @@
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
 #include "common/params.h"
-#include "exact/maxreps.h"
+#include "common/window.h"
 #include "report/check.h"
 #include "support/rep_lists.h"
 

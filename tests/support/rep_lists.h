@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/repnode.h"
-#include "exact/maxreps.h"
+#include "common/window.h"
 
 // (period, initPstn, endPstn)
 using Rep = std::tuple<int, int, int>;
