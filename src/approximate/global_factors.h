@@ -2,7 +2,8 @@
 // period bounds derived from them.
 #pragma once
 
-inline constinit thread_local int actPerBnd = 0;      // periods of the level are below it
+#include "common/level.h"  // actPerBnd
+
 inline constinit thread_local int blockSize = 0;      // s-factors per global factor
 inline constinit thread_local int numFullBlock = 0;   // complete global factors
 inline constinit thread_local int numGlobFact = 0;    // global factors

@@ -19,17 +19,6 @@
 #include "headsearch/pairs.h"
 #include "headsearch/scans.h"
 
-void NewFirstTypeRepeat(int initPstn, int endPstn) {
-  RepNode *node = NewRepNode(Period, initPstn, endPstn);
-  if (node == nullptr) {
-    std::fprintf(Out(), "The output is too big.\n");
-    std::fprintf(Out(), "Narrow the Period bounds.\n");
-    EndRun(status::kOutputTooBigHeads, Closing::None);
-  }
-  node->next = presortLists[endPstn];
-  presortLists[endPstn] = node;
-}
-
 namespace {
 
 // The right error loop crossed maxRepBnd at r_j: the splits from k - j + 1 on.

@@ -2,10 +2,6 @@
 // between distant global factors, and the window end.
 #pragma once
 
-// Records the repetition (initPstn, endPstn) of period Period at the front of
-// presortLists[endPstn].
-void NewFirstTypeRepeat(int initPstn, int endPstn);
-
 void FindStartGlobalHeadGDR();
 void FindStartHeadGDR();
 void FindGlobalHeadGDR0();

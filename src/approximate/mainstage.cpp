@@ -19,19 +19,8 @@
 #include "factorization/factorize.h"
 #include "headsearch/headsearch.h"
 
-constinit thread_local int curHeadPstn = 0;
-constinit thread_local int actHeadPstn = 0;
-constinit thread_local int minRepBnd = 0;
-constinit thread_local int maxRepBnd = 0;
-constinit thread_local int prevDist = 0;
-constinit thread_local int nextDist = 0;
-constinit thread_local int hlfPrvDist = 0;
-constinit thread_local int hlfNxtDist = 0;
-constinit thread_local int curMaxPer = 0;
 constinit thread_local int curBlock = 0;
 constinit thread_local int *curBlockEnds = nullptr;
-constinit thread_local int *subRepEnd = nullptr;
-constinit thread_local int *subRepBgn = nullptr;
 
 namespace {
 

@@ -22,10 +22,6 @@
 #include "report/listing_approx.h"
 #include "report/score.h"
 
-constinit thread_local int maxNumErr = 0;
-constinit thread_local int minPer = 0;
-constinit thread_local int maxNumErr2 = 0;
-constinit thread_local char *seq_working_copy = nullptr;
 
 namespace {
 

@@ -2,10 +2,8 @@
 // form, then the error levels 1..lim.
 #pragma once
 
-extern constinit thread_local int maxNumErr;   // current error level k
-extern constinit thread_local int minPer;      // smallest period searched at this level
-extern constinit thread_local int maxNumErr2;  // k + 2
-extern constinit thread_local char *seq_working_copy;  // window letters, 1-based, zero sentinels at -1, 0 and n + 1
+#include "common/level.h"  // the level values the driver sets
+
 
 void mismatchProgram(char *window, int length);
 // Runs level maxNumErr; 1 when it ran, 0 when the resolution is too big.

@@ -14,7 +14,6 @@
 #include "common/handover.h"
 #include "common/params.h"
 
-constinit thread_local int maxInitPstn = 0;
 constinit thread_local char *seq_original2 = nullptr;
 constinit thread_local int repPrd = 0;
 constinit thread_local int dblPrd = 0;

@@ -3,6 +3,7 @@
 // last period and filed by start in initLists.
 #pragma once
 
+#include "common/level.h"
 #include "common/repnode.h"
 
 // One period whose run reached into the stretch that the window shares with
@@ -12,7 +13,6 @@ struct TransRep {
   TransRep *next;
 };
 
-extern constinit thread_local int maxInitPstn;       // entries of initLists
 extern constinit thread_local char *seq_original2;   // seq_original - 2: entry i is the letter at position i - 1
 extern constinit thread_local int repPrd;            // period being assembled
 extern constinit thread_local int dblPrd;            // 2 * repPrd

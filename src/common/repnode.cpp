@@ -7,12 +7,16 @@
 #include <cstdlib>
 
 #include "common/alloc.h"
+#include "common/fatal.h"
+#include "common/status.h"
+#include "common/streams.h"
 
 constinit thread_local RepNode **presortLists = nullptr;
 constinit thread_local RepNode **sortedLists = nullptr;
 constinit thread_local RepNode **perLists = nullptr;
 constinit thread_local RepNode **initLists = nullptr;
 constinit thread_local RepNode **allReps = nullptr;
+constinit thread_local int Period = 0;
 
 namespace {
 
@@ -182,4 +186,15 @@ RepNode **NewListArray(long count) {
   RepNode **lists = static_cast<RepNode **>(QuarnCalloc(static_cast<size_t>(count), sizeof(RepNode *)));
   if (lists != nullptr && bytes >= kMapInBytes) MapInWhole(lists, bytes);
   return lists;
+}
+
+void NewFirstTypeRepeat(int initPstn, int endPstn) {
+  RepNode *node = NewRepNode(Period, initPstn, endPstn);
+  if (node == nullptr) {
+    std::fprintf(Out(), "The output is too big.\n");
+    std::fprintf(Out(), "Narrow the Period bounds.\n");
+    EndRun(status::kOutputTooBigHeads, Closing::None);
+  }
+  node->next = presortLists[endPstn];
+  presortLists[endPstn] = node;
 }

@@ -51,6 +51,14 @@ extern constinit thread_local RepNode **perLists;      // by period
 extern constinit thread_local RepNode **initLists;     // by start position
 extern constinit thread_local RepNode **allReps;       // by period: every run kept in the window
 
+// The period being examined; the recording operations of the exact search and
+// of the approximate head searches read it. Per thread.
+extern constinit thread_local int Period;
+
+// Records the repetition (initPstn, endPstn) of period Period at the front of
+// presortLists[endPstn]; ends the run when no record can be had.
+void NewFirstTypeRepeat(int initPstn, int endPstn);
+
 // Allocates a record; returns nullptr when the heap is exhausted, so that each
 // caller can end the run with its own message and status.
 RepNode *NewRepNode(int period, int initPstn, int endPstn);

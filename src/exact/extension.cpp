@@ -18,7 +18,6 @@
 #include "common/params.h"
 #include "exact/maxreps.h"
 
-constinit thread_local int Period = 0;
 constinit thread_local int curFacLen = 0;
 constinit thread_local int prvFacLen = 0;
 constinit thread_local int maxLftLen = 0;

@@ -2,10 +2,6 @@
 // cross a boundary between two s-factors.
 #pragma once
 
-// The period being examined; the recording operations of the exact search and
-// of the approximate head searches read it.
-extern constinit thread_local int Period;
-
 extern constinit thread_local int curFacLen;   // length of the right-hand factor u
 extern constinit thread_local int prvFacLen;   // length of the factor before it
 extern constinit thread_local int maxLftLen;   // letters left of the boundary taken in by t

@@ -2,7 +2,8 @@
 // They are inline so that the walk of a member stays in registers.
 #pragma once
 
-#include "approximate/mainstage.h"
+#include "common/level.h"
+#include "common/repnode.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"
 

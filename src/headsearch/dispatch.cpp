@@ -1,8 +1,21 @@
 // The three dispatchers and the first-stage members of the local head search.
-#include "approximate/mainstage.h"
+#include "common/level.h"
+#include "common/repnode.h"
 #include "headsearch/continuations.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"
+
+constinit thread_local int curHeadPstn = 0;
+constinit thread_local int actHeadPstn = 0;
+constinit thread_local int minRepBnd = 0;
+constinit thread_local int maxRepBnd = 0;
+constinit thread_local int prevDist = 0;
+constinit thread_local int nextDist = 0;
+constinit thread_local int hlfPrvDist = 0;
+constinit thread_local int hlfNxtDist = 0;
+constinit thread_local int curMaxPer = 0;
+constinit thread_local int *subRepEnd = nullptr;
+constinit thread_local int *subRepBgn = nullptr;
 
 constinit thread_local int sufBgn = 0;
 constinit thread_local int lastSufBgn = 0;

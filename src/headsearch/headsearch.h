@@ -3,6 +3,20 @@
 // area (minRepBnd, maxRepBnd).  Pair x is the letters s[x] and s[x + p].
 #pragma once
 
+// The inputs of a head search, set by the block scan before each one (per
+// thread, for the window the thread searches).
+extern constinit thread_local int curHeadPstn;   // head position h, the last position of an s-factor
+extern constinit thread_local int actHeadPstn;   // equal to curHeadPstn before a local dispatch; moved by FindAllHeadGDR
+extern constinit thread_local int minRepBnd;     // exclusive left bound of the search area, -1 for none
+extern constinit thread_local int maxRepBnd;     // exclusive right bound of the search area
+extern constinit thread_local int prevDist;      // curHeadPstn - minRepBnd - 2
+extern constinit thread_local int nextDist;      // maxRepBnd - curHeadPstn - 2
+extern constinit thread_local int hlfPrvDist;    // prevDist / 2
+extern constinit thread_local int hlfNxtDist;    // nextDist / 2
+extern constinit thread_local int curMaxPer;     // largest period whose square fits strictly inside the area
+extern constinit thread_local int *subRepEnd;    // k + 1 ints: mismatch pairs found on one side of a split point
+extern constinit thread_local int *subRepBgn;    // the same storage, for the searches that collect the left side first
+
 // Working state of one period, shared by every member of the family and by
 // the searches without a left bound.
 extern constinit thread_local int sufBgn;       // left element of the current left mismatch pair

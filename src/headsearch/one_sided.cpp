@@ -1,6 +1,6 @@
 // Members for periods longer than the room on one side of the head.
-#include "approximate/global_head.h"
-#include "approximate/mainstage.h"
+#include "common/level.h"
+#include "common/repnode.h"
 #include "headsearch/continuations.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"

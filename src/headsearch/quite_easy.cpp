@@ -1,8 +1,7 @@
 // Searches around the known mismatch pair r_0 - p, for a first stage whose
 // left side matches all the way down to minRepBnd.
-#include "approximate/global_head.h"
-#include "approximate/mainstage.h"
-#include "approximate/mismatch.h"
+#include "common/level.h"
+#include "common/repnode.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"
 

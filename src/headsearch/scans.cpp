@@ -1,12 +1,11 @@
+#include "common/level.h"
+#include "common/repnode.h"
 #include "headsearch/scans.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "approximate/global_head.h"
-#include "approximate/mainstage.h"
-#include "approximate/mismatch.h"
 #include "common/stretches.h"
 #include "common/window.h"
 #include "headsearch/headsearch.h"

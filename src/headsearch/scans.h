@@ -3,9 +3,9 @@
 // k = maxNumErr, and stop on the zero bytes around the window.
 #pragma once
 
-#include "approximate/global_head.h"
-#include "approximate/mainstage.h"
-#include "approximate/mismatch.h"
+#include "common/level.h"
+#include "common/repnode.h"
+#include "headsearch/headsearch.h"
 #include "headsearch/pairs.h"
 
 // What ends a walk to the left.

@@ -15,8 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "approximate/global_factors.h"
-#include "approximate/runs.h"
+#include "common/level.h"
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/stretches.h"

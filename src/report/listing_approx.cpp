@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "approximate/runs.h"
+#include "common/level.h"
 #include "common/alloc.h"
 #include "common/repnode.h"
 #include "common/status.h"

@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "approximate/global_factors.h"
-#include "approximate/mismatch.h"
 #include "common/alloc.h"
+#include "common/level.h"
 #include "common/params.h"
 #include "common/window.h"
 #include "report/check.h"
