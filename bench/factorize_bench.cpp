@@ -16,6 +16,7 @@
 
 #include "common/window.h"
 #include "factorization/factorize.h"
+#include "factorization/state.h"
 
 namespace {
 

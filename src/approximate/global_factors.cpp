@@ -10,6 +10,7 @@
 #include "common/fatal.h"
 #include "common/params.h"
 #include "factorization/factorize.h"
+#include "approximate/state.h"
 
 namespace {
 

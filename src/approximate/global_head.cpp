@@ -18,6 +18,7 @@
 #include "headsearch/headsearch.h"
 #include "headsearch/pairs.h"
 #include "headsearch/scans.h"
+#include "approximate/state.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "common/window.h"
 #include "factorization/factorize.h"
 #include "headsearch/headsearch.h"
+#include "approximate/state.h"
 
 constinit thread_local int curBlock = 0;
 constinit thread_local int *curBlockEnds = nullptr;

@@ -5,8 +5,6 @@
 
 #include "headsearch/headsearch.h"  // the inputs of a head search
 
-extern constinit thread_local int curBlock;      // global factor whose boundaries are visited
-extern constinit thread_local int *curBlockEnds; // cursor into factorEnds: [0] ends the previous global factor
 
 // Searches every s-factor boundary of the level maxNumErr; the repetitions go
 // to presortLists (allocated here).  Releases maxSumFact.

@@ -21,6 +21,7 @@
 #include "report/check.h"
 #include "report/listing_approx.h"
 #include "report/score.h"
+#include "approximate/state.h"
 
 
 namespace {

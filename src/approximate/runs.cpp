@@ -13,6 +13,7 @@
 #include "common/fatal.h"
 #include "common/handover.h"
 #include "common/params.h"
+#include "approximate/state.h"
 
 constinit thread_local char *seq_original2 = nullptr;
 constinit thread_local int repPrd = 0;

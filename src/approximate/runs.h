@@ -13,14 +13,7 @@ struct TransRep {
   TransRep *next;
 };
 
-extern constinit thread_local char *seq_original2;   // seq_original - 2: entry i is the letter at position i - 1
-extern constinit thread_local int repPrd;            // period being assembled
-extern constinit thread_local int dblPrd;            // 2 * repPrd
-extern constinit thread_local RepNode *curListRep;   // cursor in the period list
 extern constinit thread_local TransRep *maxTransRep;   // carried list, decreasing periods
-extern constinit thread_local TransRep **newTransRep;  // where the next carried record is appended
-extern constinit thread_local TransRep *nxtTransRep;   // rest of the list being matched
-extern constinit thread_local int actTransPrd;         // period of the carried record being matched; 0 = none
 
 // Last window of a sequence / every other window.
 void FindAllRuns();

@@ -19,6 +19,9 @@
 #include "output/outputs.h"
 #include "output/overlap.h"
 #include "common/records.h"
+#include "approximate/state.h"
+#include "factorization/state.h"
+#include "headsearch/state.h"
 
 namespace {
 

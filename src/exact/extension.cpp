@@ -17,6 +17,7 @@
 #include "common/fatal.h"
 #include "common/params.h"
 #include "exact/maxreps.h"
+#include "exact/state.h"
 
 constinit thread_local int curFacLen = 0;
 constinit thread_local int prvFacLen = 0;

@@ -2,10 +2,6 @@
 // cross a boundary between two s-factors.
 #pragma once
 
-extern constinit thread_local int curFacLen;   // length of the right-hand factor u
-extern constinit thread_local int prvFacLen;   // length of the factor before it
-extern constinit thread_local int maxLftLen;   // letters left of the boundary taken in by t
-extern constinit thread_local int maxLftRoot;  // bound on the periods with their root left of the boundary
 
 int *computeLIx(const char *base, int len, int dir, int count);
 int *computeLOx(const char *base, int bound, int dir, int count);

@@ -7,6 +7,8 @@
 // which it could not do for module-level variables.
 #pragma once
 
+#include "factorization/state.h"
+
 #define FACT_INLINE inline __attribute__((always_inline))
 
 struct SecNode {

@@ -9,23 +9,14 @@ struct FactorRecord {
 };
 
 extern constinit thread_local int FACTYPE;     // 1 = begin form, 0 = end form
-extern constinit thread_local int PRIMEDEPTH;  // depth D of the primary trie
-extern constinit thread_local int prDepth1;    // D + 1
 extern constinit thread_local int numFact;     // number of factors after the call
-extern constinit thread_local int sizeFact;    // bound on the number of factors
 extern constinit thread_local int *factorBgns; // begin form: last position of each factor, entry 0 = 0
 extern constinit thread_local int *copyBgns;   // begin form: position just before the copy of factor k + 1
 extern constinit thread_local int *factorEnds; // end form: last position of each factor, last entry n + 1
 extern constinit thread_local int *copyEnds;   // end form: end of the earlier occurrence of each factor
 
-extern constinit thread_local int pow4[16];     // 4^i
-extern constinit thread_local int sumpow4[16];  // (4^i - 1) / 3: trie nodes of depth below i
-extern constinit thread_local int prPow4;       // pow4[PRIMEDEPTH]
-extern constinit thread_local int prSumpow4;    // sumpow4[PRIMEDEPTH]
 
 // Secondary nodes made by the last call, and the index of its last node array.
-extern constinit thread_local int numSecNod;
-extern constinit thread_local int numSecArr;
 
 // Sets PRIMEDEPTH and prDepth1 for a window of `length` letters.
 void guessDepth(int length);

@@ -17,6 +17,7 @@
 #include "factorization/factorize.h"
 #include "factorization/secondary_tree.h"
 #include "factorization/zeroed_memory.h"
+#include "factorization/state.h"
 
 constinit thread_local int FACTYPE = 1;
 constinit thread_local int PRIMEDEPTH = 4;

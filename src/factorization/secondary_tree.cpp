@@ -9,6 +9,7 @@
 #include "common/fatal.h"
 #include "factorization/factorize.h"
 #include "factorization/zeroed_memory.h"
+#include "factorization/state.h"
 
 constinit thread_local SecNode **secTree = nullptr;
 

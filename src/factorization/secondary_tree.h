@@ -11,8 +11,8 @@
 
 #include "common/status.h"
 #include "factorization/factor_walk.h"
+#include "factorization/state.h"
 
-extern constinit thread_local SecNode **secTree;  // node array i, lenWrd / 10000 + 1 entries
 
 // Reserves room for lenWrd + 1 nodes and takes node array 0; ends the run
 // when that fails.  Returns node 0.

@@ -4,6 +4,7 @@
 #include "headsearch/continuations.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"
+#include "headsearch/state.h"
 
 constinit thread_local int curHeadPstn = 0;
 constinit thread_local int actHeadPstn = 0;

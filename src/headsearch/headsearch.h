@@ -23,11 +23,8 @@ extern constinit thread_local int sufBgn;       // left element of the current l
 extern constinit thread_local int lastSufBgn;   // sufBgn + p
 extern constinit thread_local int prfEnd;       // right element of the current right mismatch pair
 extern constinit thread_local int lastPrfEnd;   // prfEnd - p, where the right steps go without a cursor
-extern constinit thread_local int *subPrfEnd;   // cursor into subRepEnd: entry j = r_j - p
-extern constinit thread_local int *subSufBgn;   // cursor into subRepBgn: entry i = l_i + p
 extern constinit thread_local int maxPrfEnd;    // limit choosing the continuation after the first stage
 extern constinit thread_local int minSufBgn;    // right element of the known mismatch pair of the QuiteEasy searches
-extern constinit thread_local int numPrfErr;    // right mismatch pairs still to find
 extern constinit thread_local int numSufErr;    // left mismatch pairs taken
 
 // Dispatchers: one member per period from minPer to min(curMaxPer, maxPer).

@@ -4,6 +4,7 @@
 #include "headsearch/continuations.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"
+#include "headsearch/state.h"
 
 // Right side shorter than a period: split point just before the head, then
 // the split walk only.

@@ -4,6 +4,7 @@
 #include "common/repnode.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/scans.h"
+#include "headsearch/state.h"
 
 // Right side bounded: new split point B = r_0, right side first.
 void QuiteEasyFindAllHeadGDR() {

@@ -10,6 +10,7 @@
 #include "common/window.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/pairs.h"
+#include "headsearch/state.h"
 
 // The rest of MatchUp past t agreeing letters: eight letters at a time, or,
 // past a first agreeing word, through the remembered stretches of the stage,

@@ -22,6 +22,7 @@
 #include "common/fatal.h"
 #include "common/params.h"
 #include "common/window.h"
+#include "report/state.h"
 
 constinit thread_local int initPos = 0;
 constinit thread_local int endPstn = 0;

@@ -6,9 +6,7 @@
 #include "common/repnode.h"
 
 // The run being handled, shared with the scoring and the listing.
-extern constinit thread_local int initPos;    // first letter
 extern constinit thread_local int endPstn;    // position after the last letter
-extern constinit thread_local int repLength;  // endPstn - initPos
 
 // Mismatch count of the letters a..b - 1 for the shift q (1 <= q < b - a): a
 // pair x, x - q that differs is counted, except that a single substitution

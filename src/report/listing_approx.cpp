@@ -14,6 +14,7 @@
 #include "report/check.h"
 #include "report/format.h"
 #include "report/score.h"
+#include "report/state.h"
 
 void Per2InitLists() {
   maxInitPstn = LastWindow ? lenWrd - minperiod : oldPerBnd + step;

@@ -9,6 +9,7 @@
 #include "common/params.h"
 #include "common/window.h"
 #include "report/check.h"
+#include "report/state.h"
 
 constinit thread_local float minCheckLen = 0;
 constinit thread_local float midCheckLen = 0;

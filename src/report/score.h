@@ -6,16 +6,8 @@
 #include "common/repnode.h"
 
 // Thresholds of the current error level.
-extern constinit thread_local float minCheckLen;
-extern constinit thread_local float midCheckLen;
-extern constinit thread_local float checkScore;
-extern constinit thread_local float chkLenCoef;
-extern constinit thread_local float maxCheckLen;
-extern constinit thread_local float smalLenCoef;
 
 // The run being handled (initPos, endPstn, repLength: report/check.h).
-extern constinit thread_local int repPeriod;
-extern constinit thread_local float repScore;
 
 // Error rate E(P) / (L - P) of the run initPos..endPstn - 1 of period repPeriod.
 float FindScore();

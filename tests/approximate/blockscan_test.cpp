@@ -14,6 +14,7 @@
 #include "approximate/mainstage.h"
 #include "factorization/factorize.h"
 #include "headsearch/window_picture.h"
+#include "approximate/state.h"
 
 using namespace testwin;
 

@@ -9,6 +9,7 @@
 #include "approximate/mismatch.h"
 #include "common/params.h"
 #include "factorization/factorize.h"
+#include "approximate/state.h"
 
 namespace {
 

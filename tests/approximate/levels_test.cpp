@@ -13,6 +13,7 @@
 #include "common/window.h"
 #include "factorization/factorize.h"
 #include "headsearch/window_picture.h"
+#include "approximate/state.h"
 
 using namespace testwin;
 

@@ -11,6 +11,7 @@
 #include "common/params.h"
 #include "common/window.h"
 #include "support/rep_lists.h"
+#include "approximate/state.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "exact/sorting.h"
 #include "exact_support.h"
 #include "factorization/factorize.h"
+#include "exact/state.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "common/window.h"
 #include "factorization/automaton.h"
 #include "factorization/factorize.h"
+#include "factorization/state.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "factorization/factorize.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/window_picture.h"
+#include "approximate/state.h"
 
 using namespace testwin;
 

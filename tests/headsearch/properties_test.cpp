@@ -15,6 +15,7 @@
 #include "approximate/global_head.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/window_picture.h"
+#include "approximate/state.h"
 
 using namespace testwin;
 

@@ -11,6 +11,7 @@
 #include "approximate/runs.h"
 #include "common/params.h"
 #include "support/rep_lists.h"
+#include "report/state.h"
 
 namespace {
 

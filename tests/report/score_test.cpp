@@ -11,6 +11,7 @@
 #include "common/window.h"
 #include "report/check.h"
 #include "support/rep_lists.h"
+#include "report/state.h"
 
 namespace {
 
