@@ -15,8 +15,7 @@
 namespace {
 
 [[noreturn]] void NoMemoryForBlocks() {
-  std::fprintf(Out(), "Not enough memory for saving the repetitions\n");
-  EndRun(status::kNoMemoryHeads, Closing::None);
+  EndRunNoMemoryForRepetitions(Out(), status::kNoMemoryHeads, Closing::None);
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ constinit thread_local int *curBlockEnds = nullptr;
 namespace {
 
 [[noreturn]] void NoMemoryForRepeats() {
-  std::fprintf(Out(), "Not enough memory for saving the repetitions\n");
-  EndRun(status::kNoMemoryHeads, Closing::None);
+  EndRunNoMemoryForRepetitions(Out(), status::kNoMemoryHeads, Closing::None);
 }
 
 // Boundary at the end of global factor curBlock, with maxRepBnd set: the

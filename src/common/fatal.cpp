@@ -67,3 +67,8 @@ void FinishRun(int code) {
   if (embeddedRun) throw RunEnded{code};
   std::exit(code);
 }
+
+void EndRunNoMemoryForRepetitions(FILE *stream, int code, Closing closing) {
+  std::fputs("Not enough memory for saving the repetitions\n", stream);
+  EndRun(code, closing);
+}

@@ -8,6 +8,8 @@
 // about threads or output formats.
 #pragma once
 
+#include <cstdio>
+
 enum class Closing {
   None,     // the report, if open, ends where it stands
   Head,     // the results element is not open yet
@@ -60,5 +62,7 @@ void SetRunEndHooks(const RunEndHooks &hooks);
 // outputs and ends the program with `code`.
 [[noreturn]] void FinishRun(int code);
 
-// The message of every allocation of a window's repetitions that fails.
-inline constexpr char kNoMemoryRepetitions[] = "Not enough memory for saving the repetitions\n";
+// An allocation for a window's repetitions failed: writes the one message
+// of that failure to `stream` (standard output or standard error, as the
+// stage reports it) and ends the run with `code` and `closing`.
+[[noreturn]] void EndRunNoMemoryForRepetitions(FILE *stream, int code, Closing closing);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "common/fatal.h"
+
 constinit thread_local char *seq_original = nullptr;
 constinit thread_local char *seq_original1 = nullptr;
 constinit thread_local int lenWrd = 0;
@@ -22,4 +24,16 @@ std::int64_t SetDblMinPer(int period) {
   const std::int64_t doubled = 2 * static_cast<std::int64_t>(period);
   dblMinPer = static_cast<int>(std::min<std::int64_t>(doubled, INT_MAX));
   return doubled;
+}
+
+WindowStart CaptureWindowStart() {
+  return {start_pstn, prevLetterCheck, nextLetterCheck, repetitionsOpen, threadDraws};
+}
+
+void ApplyWindowStart(const WindowStart &from) {
+  start_pstn = from.start;
+  prevLetterCheck = from.prev;
+  nextLetterCheck = from.next;
+  repetitionsOpen = from.repetitions;
+  threadDraws = from.draws;
 }

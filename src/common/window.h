@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "common/random.h"
+
 // Views of the window letters.
 extern constinit thread_local char *seq_original;   // window letters, 0-based; [lenWrd] is the zero after the window
 extern constinit thread_local char *seq_original1;  // the same, 1-based; [0] is the byte before the window
@@ -25,3 +27,18 @@ extern constinit thread_local int dblMinPer;   // 2 * minperiod before each wind
 // Sets dblMinPer to 2 * `period`, or to the largest int when that does not
 // fit, and returns the double itself for comparison with a window length.
 std::int64_t SetDblMinPer(int period);
+
+// What the search of a window takes over from the thread that framed it: its
+// place in the sequence, the letters around it, whether the report's
+// repetitions element is open, and the state of the draws. A run with
+// several threads hands it to the worker that searches the window.
+struct WindowStart {
+  int start;             // start_pstn
+  unsigned char prev;    // prevLetterCheck
+  unsigned char next;    // nextLetterCheck
+  int repetitions;       // repetitionsOpen
+  RandomDraws draws;     // threadDraws
+};
+// The values of this thread, and their setting on this thread.
+WindowStart CaptureWindowStart();
+void ApplyWindowStart(const WindowStart &from);

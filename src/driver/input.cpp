@@ -29,6 +29,19 @@ namespace {
 
 const char *inputPath = "";
 
+// A buffer for `letters` letters framed as a window: two zero bytes before
+// them and room for the zero after them.
+char *NewSequenceBuffer(std::int64_t letters) {
+  char *buffer = static_cast<char *>(QuarnMalloc(static_cast<size_t>(letters) + 3));
+  if (buffer == nullptr) {
+    std::fputs("Error: Not enough memory for the sequence\n", Err());
+    EndRun(status::kNoMemoryWindow, Closing::Results);
+  }
+  buffer[0] = 0;
+  buffer[1] = 0;
+  return buffer;
+}
+
 // Runs the per-window steps on the framed window, here or in a job.
 void ProcessWindow(char *window, int length, int last) {
   ProgressLetters(static_cast<std::int64_t>(start_pstn) + length);
@@ -215,13 +228,7 @@ int RetrieveChar(FILE *file) {
 
 void ProcessSeqFromCommandLine(const char *sequence) {
   int n = inputLength;
-  char *buffer = static_cast<char *>(QuarnMalloc(static_cast<size_t>(n) + 3));
-  if (buffer == nullptr) {
-    std::fputs("Error: Not enough memory for the sequence\n", Err());
-    EndRun(status::kNoMemoryWindow, Closing::Results);
-  }
-  buffer[0] = 0;
-  buffer[1] = 0;
+  char *buffer = NewSequenceBuffer(n);
   std::memcpy(buffer + 2, sequence, static_cast<size_t>(n));
   buffer[n + 2] = 0;
   char *x = buffer + 2;  // x[i] is the letter at 0-based position i
@@ -255,13 +262,7 @@ int ProcessSeqFromFile(FILE *file) {
 
   std::int64_t capacity = step > 0 ? 2 * static_cast<std::int64_t>(step)
                                    : std::min<std::int64_t>(to - from, inputLength);
-  char *buffer = static_cast<char *>(QuarnMalloc(static_cast<size_t>(capacity) + 3));
-  if (buffer == nullptr) {
-    std::fputs("Error: Not enough memory for the sequence\n", Err());
-    EndRun(status::kNoMemoryWindow, Closing::Results);
-  }
-  buffer[0] = 0;
-  buffer[1] = 0;
+  char *buffer = NewSequenceBuffer(capacity);
   StretchWindows windows(buffer + 2);
   start_pstn = from;
   // N's of the run in progress that lie in the range, held back until the

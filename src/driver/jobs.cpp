@@ -91,11 +91,7 @@ struct Job : Piece, WindowHandover {
   std::vector<char> buffer;   // two zero bytes, the letters, a zero byte
   int length = 0;
   int last = 0;
-  int start = 0;              // start_pstn
-  unsigned char prev = 0;     // prevLetterCheck
-  unsigned char next = 0;     // nextLetterCheck
-  int repetitions = 0;        // repetitionsOpen
-  RandomDraws draws;          // at the window's first draw
+  WindowStart from{};         // as the reader framed it; the draws at the window's first draw
   std::shared_ptr<Baton> in;  // from the previous window of the stretch
   std::shared_ptr<Baton> out; // to the next one
   bool tookCarried = false;
@@ -252,11 +248,7 @@ void RunJob(Job *job) {
   windowHandover = job;
   currentLog = &job->log;
   jobRecords = &job->log.reps;
-  start_pstn = job->start;
-  prevLetterCheck = job->prev;
-  nextLetterCheck = job->next;
-  repetitionsOpen = job->repetitions;
-  threadDraws = job->draws;
+  ApplyWindowStart(job->from);
   try {
     SearchFramedWindow(job->buffer.data() + 2, job->length, job->last);
     // A window that stopped before its run assembly leaves the periods it
@@ -375,11 +367,7 @@ void QueueWindow(char *window, int length, int last) {
   job->buffer.assign(window - 2, window + length + 1);
   job->length = length;
   job->last = last;
-  job->start = start_pstn;
-  job->prev = prevLetterCheck;
-  job->next = nextLetterCheck;
-  job->repetitions = repetitionsOpen;
-  job->draws = threadDraws;
+  job->from = CaptureWindowStart();
   if (lim >= 1) {
     job->in = carried;
     carried = last ? nullptr : std::make_shared<Baton>();

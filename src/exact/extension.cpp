@@ -27,8 +27,7 @@ constinit thread_local int maxLftRoot = 0;
 namespace {
 
 void NoMemoryForRepetitions() {
-  std::fputs("Not enough memory for saving the repetitions\n", Err());
-  EndRun(status::kNoMemoryWindow, Closing::Window);
+  EndRunNoMemoryForRepetitions(Err(), status::kNoMemoryWindow, Closing::Window);
 }
 
 int *NewExtArray(int count) {

@@ -29,8 +29,7 @@ void maxreps(char *window, int n) {
 
   seq_factor_copy = static_cast<unsigned char *>(QuarnMalloc(static_cast<size_t>(n) + 2));
   if (seq_factor_copy == nullptr) {
-    std::fputs("Not enough memory for saving the repetitions\n", Err());
-    EndRun(status::kNoMemoryWindow, Closing::Window);
+    EndRunNoMemoryForRepetitions(Err(), status::kNoMemoryWindow, Closing::Window);
   }
   seq_factor_copy[0] = 0;
   if (static_cast<signed char>(window[0]) < 'a')
@@ -57,8 +56,7 @@ void maxreps(char *window, int n) {
 
   presortLists = NewListArray(static_cast<long>(n) + 2);
   if (presortLists == nullptr) {
-    std::fputs("Not enough memory for saving the repetitions\n", Err());
-    EndRun(status::kNoMemoryWindow, Closing::Window);
+    EndRunNoMemoryForRepetitions(Err(), status::kNoMemoryWindow, Closing::Window);
   }
   const int *B = r->bounds;
   for (int i = 1; i <= m - 1; ++i) {
