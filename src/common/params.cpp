@@ -1,37 +1,50 @@
 #include "common/params.h"
 
-int lim = 0;
-int minperiod = 1;
-int maxperiod = -1;
-float minexponent = 1.0f;
-int minsize = 1;
-int maxsize = -1;
-int from = 1;
-int to = -1;
-int step = -1;
-int threads = 1;
-int gapLength = 0;
-int verbose = 0;
-int allowsmall = 0;
-int noprint = 0;
-int xmloutput = 0;
-constinit thread_local FILE *output_file = nullptr;
-const char *output_file_name = nullptr;
-int showjunk = 0;
-constinit thread_local FILE *junkfile = nullptr;
-int situation = 0;
-int inputLength = 0;
-int toWasSpecified = 0;
-int maxperiodWasSpecified = 0;
-int maxsizeWasSpecified = 0;
+// Every run parameter with its value at program start, written once: the
+// definitions below are made from these lists, and so are init_limits() and
+// ResetParameters(), which set the values back. X(type, name, value).
+#define QUARN_LIMITS(X)                      \
+  X(int, lim, 0)                             \
+  X(int, minperiod, 1)                       \
+  X(int, maxperiod, -1)                      \
+  X(float, minexponent, 1.0f)                \
+  X(int, minsize, 1)                         \
+  X(int, maxsize, -1)
+
+#define QUARN_OTHER_PARAMETERS(X)            \
+  X(int, from, 1)                            \
+  X(int, to, -1)                             \
+  X(int, step, -1)                           \
+  X(int, threads, 1)                         \
+  X(int, gapLength, 0)                       \
+  X(int, verbose, 0)                         \
+  X(int, allowsmall, 0)                      \
+  X(int, noprint, 0)                         \
+  X(int, xmloutput, 0)                       \
+  X(const char *, output_file_name, nullptr) \
+  X(int, showjunk, 0)                        \
+  X(int, situation, 0)                       \
+  X(int, inputLength, 0)                     \
+  X(int, toWasSpecified, 0)                  \
+  X(int, maxperiodWasSpecified, 0)           \
+  X(int, maxsizeWasSpecified, 0)
+
+#define QUARN_DEFINE(type, name, value) type name = value;
+#define QUARN_SET_BACK(type, name, value) name = value;
+
+QUARN_LIMITS(QUARN_DEFINE)
+QUARN_OTHER_PARAMETERS(QUARN_DEFINE)
 char now[64] = "";
 bool textReport = true;
 
-void init_limits() {
-  lim = 0;
-  minperiod = 1;
-  maxperiod = -1;
-  minexponent = 1.0f;
-  minsize = 1;
-  maxsize = -1;
+// The streams are no parameters: the run reset closes them.
+constinit thread_local FILE *output_file = nullptr;
+constinit thread_local FILE *junkfile = nullptr;
+
+void init_limits() { QUARN_LIMITS(QUARN_SET_BACK) }
+
+void ResetParameters() {
+  init_limits();
+  QUARN_OTHER_PARAMETERS(QUARN_SET_BACK)
+  now[0] = '\0';
 }

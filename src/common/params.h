@@ -35,3 +35,7 @@ extern bool textReport;       // time stamp of the XML report, ctime form
 
 // Sets the defaults of lim, minperiod, maxperiod, minexponent, minsize, maxsize.
 void init_limits();
+
+// Sets every run parameter above back to its value at program start (the
+// time stamp emptied); the streams are left to their owner.
+void ResetParameters();

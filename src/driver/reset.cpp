@@ -32,35 +32,13 @@ void CloseStream(FILE *&stream) {
   stream = nullptr;
 }
 
-// The run parameters, as at program start.
-void ResetParameters() {
-  init_limits();
-  from = 1;
-  to = -1;
-  step = -1;
-  threads = 1;
-  verbose = 0;
-  allowsmall = 0;
-  noprint = 0;
-  xmloutput = 0;
-  output_file_name = nullptr;
-  showjunk = 0;
-  situation = 0;
-  inputLength = 0;
-  toWasSpecified = 0;
-  maxperiodWasSpecified = 0;
-  maxsizeWasSpecified = 0;
-  now[0] = '\0';
-  gapLength = 0;
-  noOverlap = false;
-  skipBadNames = false;
-}
-
 // What the -o outputs keep from one run to the next.  The outputs of a run
 // cut short are closed and their temporary twins removed as at a failed end.
 void ResetOutputs() {
   CloseOutputs(false);
   textReport = true;
+  noOverlap = false;
+  skipBadNames = false;
   ResetRecords();
   ResetCatalogs();
   ResetHtmlReport();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "common/status.h"
 #include "common/fatal.h"
@@ -42,39 +44,6 @@ void LogoLine(const char *text, int column) {
   PutLine(line);
 }
 
-void help() {
-  static const char *const kLines[] = {
-      "Usage:",
-      "       quarn [ <options> ] { <sequencefile> | -s <sequence> }",
-      "finds tandemly repeated fragments in a DNA sequence \n",
-      "The options are :",
-      " -s <string>  : specifies the sequence in command line",
-      " -fasta       : allows DNA sequences in FASTA format \n",
-      " -res n       : \"resolution\" (error level)",
-      " -from n      : starting position n",
-      " -to n        : end position n",
-      " -minsize n   : repeats whose size is at least n",
-      " -maxsize n   : repeats whose size is at most n",
-      " -minperiod n : repeats whose period is at least n",
-      " -maxperiod n : repeats whose period is at most n",
-      " -exp x       : repeats whose exponent is at least x",
-      " -allowsmall  : output small repeats that can occur randomly\n",
-      " -win n       : process by sliding windows of size 2*n overlaping by n",
-      " -xmloutput <file> : outputs to <file> in xml format",
-      " -noprint     : if specified, the repetition sequences will not be output ",
-      " -gaps n      : runs of at least n N's are gaps between separately searched stretches",
-      " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat, trgt, eh, longtr,",
-      "                hipstr, gangstr, straglr, html) to file (- = stdout)",
-      " -nooverlap   : the -o outputs keep no two overlapping repeats (the best of each overlap)",
-      " -skipnames   : sequences whose names hold ':' or '-' are left out of trgt and eh",
-      " -t n         : search with n threads (also -threads n); the output is that of one thread",
-      " -quiet       : no progress line on a terminal",
-      "\nExample:",
-      "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n",
-  };
-  for (const char *line : kLines) PutLine(line);
-}
-
 void wrongcall() {
   std::fprintf(Err(), "Usage: %s [ options ] { sequencefile | -s sequence }\n", programName);
   std::fprintf(Err(), "Try %s -help\n", programName);
@@ -94,45 +63,7 @@ int IntValue(const char *text) {
   return static_cast<int>(std::clamp<long>(read, INT_MIN, INT_MAX));
 }
 
-float ExponentValue(const char *text) { return static_cast<float>(std::atof(text)); }
-
-// Written so that NaN, which compares false with everything, fails too.
-bool ExponentAccepted(float exponent) { return exponent > 1.0; }
-
-// The integer options under all their names, and the value each sets.
-struct IntOption {
-  const char *names[3];
-  int *target;
-};
-const IntOption kIntOptions[] = {
-    {{"-from"}, &from},
-    {{"-to"}, &to},
-    {{"-w", "-win", "-window"}, &step},
-    {{"-gaps"}, &gapLength},
-    {{"-t", "-threads"}, &threads},
-    {{"-err", "-res", "-resolution"}, &lim},
-    {{"-minp", "-minperiod"}, &minperiod},
-    {{"-maxp", "-maxperiod"}, &maxperiod},
-    {{"-minsize"}, &minsize},
-    {{"-maxsize"}, &maxsize},
-};
-
-// The value that the integer option `option` sets; null for any other option.
-int *IntOptionTarget(const char *option) {
-  for (const IntOption &o : kIntOptions)
-    for (const char *name : o.names)
-      if (name != nullptr && std::strcmp(option, name) == 0) return o.target;
-  return nullptr;
-}
-
-int ReadIntValue(const char *option, const char *text) {
-  int value = IntValue(text);
-  if (value < 1) {
-    std::fprintf(Err(), "Error: Argument %s (=%d) must be greater or equal to 1!\n", option, value);
-    EndRun(status::kBadIntegerValue, Closing::None);
-  }
-  return value;
-}
+float RealValue(const char *text) { return static_cast<float>(std::atof(text)); }
 
 FILE *CreateOutputFile(const char *path, int code, bool xml) {
   FILE *file = std::fopen(path, "w");
@@ -146,96 +77,246 @@ FILE *CreateOutputFile(const char *path, int code, bool xml) {
   return file;
 }
 
-// Applies the value option `option` with value `value`; false when `option`
-// takes no value or is unknown.
-bool ApplyValueOption(const char *option, const char *value) {
-  auto is = [option](const char *name) { return std::strcmp(option, name) == 0; };
-  if (int *target = IntOptionTarget(option)) {
-    *target = ReadIntValue(option, value);
-  } else if (is("-exp")) {
-    minexponent = ExponentValue(value);
-    if (!ExponentAccepted(minexponent)) {
-      std::fprintf(Err(), "Error: Argument %s (=%f) must be greater than 1.0!\n", "-exp",
-                   static_cast<double>(minexponent));
-      EndRun(status::kBadExponent, Closing::None);
-    }
-  } else if (is("-xmloutput")) {
-    if (output_file != nullptr) std::fclose(output_file);
-    output_file = nullptr;
-    xmloutput = 1;
-    output_file_name = value;
-    output_file = CreateOutputFile(value, status::kXmlFileNotCreated, true);
-  } else if (is("-o")) {
-    AddOutput(value);
-  } else if (is("-filter")) {
-    if (junkfile != nullptr) std::fclose(junkfile);
-    junkfile = nullptr;
-    showjunk = 1;
-    junkfile = CreateOutputFile(value, status::kFilterFileNotCreated, false);
-  } else {
-    return false;
-  }
-  return true;
+void OpenXmlReport(const char *path) {
+  if (output_file != nullptr) std::fclose(output_file);
+  output_file = nullptr;
+  xmloutput = 1;
+  output_file_name = path;
+  output_file = CreateOutputFile(path, status::kXmlFileNotCreated, true);
 }
 
-// Applies a flag option; false when `option` is no flag.
-bool ApplyFlagOption(const char *option, bool &fastaGiven) {
-  auto is = [option](const char *name) { return std::strcmp(option, name) == 0; };
-  if (is("-v")) verbose = 1;
-  else if (is("-vv")) verbose = 2;
-  else if (is("-vvv")) verbose = 3;
-  else if (is("-fasta")) fastaGiven = true;
-  else if (is("-noprint")) noprint = 1;
-  else if (is("-allowsmall")) allowsmall = 1;
-  else if (is("-nooverlap")) noOverlap = true;
-  else if (is("-skipnames")) skipBadNames = true;
-  else if (is("-quiet")) quiet = 1;
-  else return false;
+void OpenFilterFile(const char *path) {
+  if (junkfile != nullptr) std::fclose(junkfile);
+  junkfile = nullptr;
+  showjunk = 1;
+  junkfile = CreateOutputFile(path, status::kFilterFileNotCreated, false);
+}
+
+// The checks of the values, also asked by the look-ahead over the command
+// line before any output is created: whether the walk takes the value and
+// goes on.
+bool AtLeastOne(const char *, const char *value) { return IntValue(value) >= 1; }
+
+// Written so that NaN, which compares false with everything, fails too.
+bool AboveOne(const char *, const char *value) { return RealValue(value) > 1.0; }
+
+// An output file: it can be created; its path is noted for the clash check.
+bool NoteFilePath(const char *option, const char *path) { return NoteOutputPath(option, path); }
+
+// -o FORMAT=FILE: each format has a stream of its own; standard output is
+// no file, and a value without '=' is refused by the walk.
+bool NoteFormatPath(const char *, const char *value) {
+  const char *equals = std::strchr(value, '=');
+  if (equals == nullptr) return false;
+  if (NamesStandardOutput(value)) return true;
+  std::string slot = std::string("-o ") + std::string(value, equals);
+  return NoteOutputPath(slot, equals + 1);
+}
+
+// Set by -fasta; read by the checks once the walk is over.
+bool fastaGiven = false;
+
+// How an option takes the arguments that follow it.
+enum class Kind {
+  Sequence,  // the next argument is the sequence, and the walk ends there
+  Flag,      // no value: an int target is set to `setTo`, a bool target to true
+  Integer,   // a whole number into an int target; a refused one ends the run
+  Real,      // a number into a float target; a refused one ends the run
+  File,      // the path of an output file, handed to the handler
+  Format,    // FORMAT=FILE, handed to the handler; FILE "-" is standard output
+};
+
+// How many arguments an option of kind `kind` takes, its own name included.
+constexpr int Arguments(Kind kind) { return kind == Kind::Sequence || kind == Kind::Flag ? 1 : 2; }
+
+using Handler = void (*)(const char *value);
+using Check = bool (*)(const char *option, const char *value);
+
+// One option of the command line. The option walk, the two looks ahead (at
+// the output paths, and at whether an output takes standard output) and the
+// help text are all made from the table of them.
+struct Option {
+  const char *names[3];  // every name it goes by; the help text shows the first
+  Kind kind;
+  std::variant<std::monostate, int *, bool *, float *, Handler> target = {};
+  int setTo = 1;              // a flag with an int target
+  Check check = nullptr;      // an option with a value: whether the walk takes it
+  const char *arg = nullptr;  // the value, as the help text names it
+  const char *help = nullptr; // null: left out of the help text
+};
+
+// In the order of the help text.
+constexpr Option kOptions[] = {
+    {.names = {"-s"}, .kind = Kind::Sequence, .arg = "<string>",
+     .help = "specifies the sequence in command line"},
+    {.names = {"-fasta"}, .kind = Kind::Flag, .target = &fastaGiven,
+     .help = "allows DNA sequences in FASTA format \n"},
+    {.names = {"-res", "-err", "-resolution"}, .kind = Kind::Integer, .target = &lim,
+     .check = AtLeastOne, .arg = "n", .help = "\"resolution\" (error level)"},
+    {.names = {"-from"}, .kind = Kind::Integer, .target = &from, .check = AtLeastOne, .arg = "n",
+     .help = "starting position n"},
+    {.names = {"-to"}, .kind = Kind::Integer, .target = &to, .check = AtLeastOne, .arg = "n",
+     .help = "end position n"},
+    {.names = {"-minsize"}, .kind = Kind::Integer, .target = &minsize, .check = AtLeastOne,
+     .arg = "n", .help = "repeats whose size is at least n"},
+    {.names = {"-maxsize"}, .kind = Kind::Integer, .target = &maxsize, .check = AtLeastOne,
+     .arg = "n", .help = "repeats whose size is at most n"},
+    {.names = {"-minperiod", "-minp"}, .kind = Kind::Integer, .target = &minperiod,
+     .check = AtLeastOne, .arg = "n", .help = "repeats whose period is at least n"},
+    {.names = {"-maxperiod", "-maxp"}, .kind = Kind::Integer, .target = &maxperiod,
+     .check = AtLeastOne, .arg = "n", .help = "repeats whose period is at most n"},
+    {.names = {"-exp"}, .kind = Kind::Real, .target = &minexponent, .check = AboveOne, .arg = "x",
+     .help = "repeats whose exponent is at least x"},
+    {.names = {"-allowsmall"}, .kind = Kind::Flag, .target = &allowsmall,
+     .help = "output small repeats that can occur randomly\n"},
+    {.names = {"-win", "-w", "-window"}, .kind = Kind::Integer, .target = &step,
+     .check = AtLeastOne, .arg = "n",
+     .help = "process by sliding windows of size 2*n overlaping by n"},
+    {.names = {"-xmloutput"}, .kind = Kind::File, .target = OpenXmlReport, .check = NoteFilePath,
+     .arg = "<file>", .help = "outputs to <file> in xml format"},
+    {.names = {"-filter"}, .kind = Kind::File, .target = OpenFilterFile, .check = NoteFilePath},
+    {.names = {"-noprint"}, .kind = Kind::Flag, .target = &noprint,
+     .help = "if specified, the repetition sequences will not be output "},
+    {.names = {"-gaps"}, .kind = Kind::Integer, .target = &gapLength, .check = AtLeastOne,
+     .arg = "n", .help = "runs of at least n N's are gaps between separately searched stretches"},
+    {.names = {"-o"}, .kind = Kind::Format, .target = AddOutput, .check = NoteFormatPath,
+     .arg = "fmt=file",
+     .help = "also write the results as fmt (bed, gff3, simplerepeat, trgt, eh, longtr,\n"
+             "                hipstr, gangstr, straglr, html) to file (- = stdout)"},
+    {.names = {"-nooverlap"}, .kind = Kind::Flag, .target = &noOverlap,
+     .help = "the -o outputs keep no two overlapping repeats (the best of each overlap)"},
+    {.names = {"-skipnames"}, .kind = Kind::Flag, .target = &skipBadNames,
+     .help = "sequences whose names hold ':' or '-' are left out of trgt and eh"},
+    {.names = {"-t", "-threads"}, .kind = Kind::Integer, .target = &threads, .check = AtLeastOne,
+     .arg = "n",
+     .help = "search with n threads (also -threads n); the output is that of one thread"},
+    {.names = {"-quiet"}, .kind = Kind::Flag, .target = &quiet,
+     .help = "no progress line on a terminal"},
+    // Diagnostics, not in the help text.
+    {.names = {"-v"}, .kind = Kind::Flag, .target = &verbose, .setTo = 1},
+    {.names = {"-vv"}, .kind = Kind::Flag, .target = &verbose, .setTo = 2},
+    {.names = {"-vvv"}, .kind = Kind::Flag, .target = &verbose, .setTo = 3},
+};
+
+// Each target is of the type its kind sets, each option with a value has a
+// check, and no name is given twice.
+consteval bool WellFormed() {
+  constexpr int kCount = sizeof kOptions / sizeof kOptions[0];
+  for (const Option &o : kOptions) {
+    const auto &t = o.target;
+    bool fits = false;
+    switch (o.kind) {
+      case Kind::Sequence: fits = std::holds_alternative<std::monostate>(t); break;
+      case Kind::Flag:
+        fits = std::holds_alternative<int *>(t) || std::holds_alternative<bool *>(t);
+        break;
+      case Kind::Integer: fits = std::holds_alternative<int *>(t); break;
+      case Kind::Real: fits = std::holds_alternative<float *>(t); break;
+      case Kind::File:
+      case Kind::Format: fits = std::holds_alternative<Handler>(t); break;
+    }
+    if (!fits || (Arguments(o.kind) == 2) != (o.check != nullptr) || o.names[0] == nullptr)
+      return false;
+  }
+  for (int a = 0; a < kCount * 3; ++a)
+    for (int b = a + 1; b < kCount * 3; ++b) {
+      const char *x = kOptions[a / 3].names[a % 3];
+      const char *y = kOptions[b / 3].names[b % 3];
+      if (x != nullptr && y != nullptr && std::string_view(x) == y) return false;
+    }
   return true;
+}
+static_assert(WellFormed());
+
+// The option named `name`; null for an unknown one.
+const Option *FindOption(const char *name) {
+  for (const Option &o : kOptions)
+    for (const char *n : o.names)
+      if (n != nullptr && std::strcmp(name, n) == 0) return &o;
+  return nullptr;
+}
+
+// Applies the option `o`, given as `option`, with the argument after it.
+void Apply(const Option &o, const char *option, const char *value) {
+  switch (o.kind) {
+    case Kind::Sequence:
+      break;
+    case Kind::Flag:
+      if (int *const *flag = std::get_if<int *>(&o.target))
+        **flag = o.setTo;
+      else
+        *std::get<bool *>(o.target) = true;
+      break;
+    case Kind::Integer:
+      if (!o.check(option, value)) {
+        std::fprintf(Err(), "Error: Argument %s (=%d) must be greater or equal to 1!\n", option,
+                     IntValue(value));
+        EndRun(status::kBadIntegerValue, Closing::None);
+      }
+      *std::get<int *>(o.target) = IntValue(value);
+      break;
+    case Kind::Real: {
+      float &real = *std::get<float *>(o.target);
+      real = RealValue(value);
+      if (!o.check(option, value)) {
+        std::fprintf(Err(), "Error: Argument %s (=%f) must be greater than 1.0!\n", option,
+                     static_cast<double>(real));
+        EndRun(status::kBadExponent, Closing::None);
+      }
+      break;
+    }
+    case Kind::File:
+    case Kind::Format:
+      std::get<Handler>(o.target)(value);
+      break;
+  }
 }
 
 // What the option walk does with `option` followed by `value`, told without
-// doing it (same names and checks as the Apply functions above), for the
-// check of the output paths before any output is created.
+// doing it, for the check of the output paths before any output is created.
 ArgRole ProbeOption(const char *option, const char *value) {
-  auto is = [option](const char *name) { return std::strcmp(option, name) == 0; };
-  if (is("-s")) return ArgRole::Sequence;
-  if (is("-v") || is("-vv") || is("-vvv") || is("-fasta") || is("-noprint") || is("-allowsmall") ||
-      is("-nooverlap") || is("-skipnames") || is("-quiet"))
-    return ArgRole::Flag;
-  if (IntOptionTarget(option) != nullptr)
-    return IntValue(value) >= 1 ? ArgRole::Value : ArgRole::Stop;
-  if (is("-exp")) return ExponentAccepted(ExponentValue(value)) ? ArgRole::Value : ArgRole::Stop;
-  if (is("-xmloutput") || is("-filter"))
-    return NoteOutputPath(option, value) ? ArgRole::Value : ArgRole::Stop;
-  if (is("-o")) {
-    // FORMAT=FILE: each format has a stream of its own; standard output is
-    // no file, and a value without '=' is refused by the walk.
-    const char *equals = std::strchr(value, '=');
-    if (equals == nullptr) return ArgRole::Stop;
-    if (NamesStandardOutput(value)) return ArgRole::Value;
-    std::string slot = std::string("-o ") + std::string(value, equals);
-    return NoteOutputPath(slot, equals + 1) ? ArgRole::Value : ArgRole::Stop;
-  }
-  return ArgRole::Stop;
+  const Option *o = FindOption(option);
+  if (o == nullptr) return ArgRole::Stop;
+  if (o->kind == Kind::Sequence) return ArgRole::Sequence;
+  if (o->kind == Kind::Flag) return ArgRole::Flag;
+  return o->check(option, value) ? ArgRole::Value : ArgRole::Stop;
+}
+
+bool AsksForHelp(int argc, char **argv) {
+  return argc >= 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-help") == 0);
 }
 
 // Whether an -o option sends a format to standard output, found before the
-// banner by the walk of RunProgram over the command line (flags applied
-// twice set the same values).
+// banner. Up to the sequence, every argument that is no flag is taken with
+// the one after it, known or not, and no value is checked.
 bool OutputGoesToStdout(int argc, char **argv) {
-  if (argc < 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-help") == 0)
-    return false;
-  bool fastaGiven = false;
-  for (int i = 1; i < argc - 1 && std::strcmp(argv[i], "-s") != 0;) {
-    if (ApplyFlagOption(argv[i], fastaGiven)) {
-      i += 1;
-    } else {
-      if (std::strcmp(argv[i], "-o") == 0 && NamesStandardOutput(argv[i + 1])) return true;
+  if (AsksForHelp(argc, argv)) return false;
+  for (int i = 1; i < argc - 1;) {
+    const Option *o = FindOption(argv[i]);
+    if (o == nullptr) {
       i += 2;
+      continue;
     }
+    if (o->kind == Kind::Sequence) break;
+    if (o->kind == Kind::Format && NamesStandardOutput(argv[i + 1])) return true;
+    i += Arguments(o->kind);
   }
   return false;
+}
+
+void help() {
+  PutLine("Usage:");
+  PutLine("       quarn [ <options> ] { <sequencefile> | -s <sequence> }");
+  PutLine("finds tandemly repeated fragments in a DNA sequence \n");
+  PutLine("The options are :");
+  for (const Option &o : kOptions) {
+    if (o.help == nullptr) continue;
+    std::string usage = o.names[0];
+    if (o.arg != nullptr) usage = usage + " " + o.arg;
+    std::fprintf(Out(), " %-12s : %s\n", usage.c_str(), o.help);
+  }
+  PutLine("\nExample:");
+  PutLine("quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n");
 }
 
 void WriteXmlHead() {
@@ -282,7 +363,7 @@ FILE *OpenInput(const char *path) {
 }
 
 // The checks and derived values, in their fixed order.
-void CheckParameters(bool commandLine, bool fastaGiven) {
+void CheckParameters(bool commandLine) {
   if (maxperiod == -1) {
     maxperiod = inputLength / 2;
   } else {
@@ -378,7 +459,7 @@ void RunProgram(int argc, char **argv) {
   if (OutputGoesToStdout(argc, argv)) RouteStandardOutput();
   if (textReport) logo();
   if (argc < 2) toofew();
-  if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-help") == 0) {
+  if (AsksForHelp(argc, argv)) {
     help();
     EndRun(status::kUsage, Closing::None);
   }
@@ -386,22 +467,19 @@ void RunProgram(int argc, char **argv) {
   CheckOutputPaths(argc, argv, ProbeOption);
 
   bool commandLine = false;
-  bool fastaGiven = false;
+  fastaGiven = false;
   int i = 1;
   while (i < argc - 1 && !commandLine) {
     const char *option = argv[i];
-    if (std::strcmp(option, "-s") == 0) {
-      commandLine = true;
-      i += 1;
-    } else if (ApplyFlagOption(option, fastaGiven)) {
-      i += 1;
-    } else if (ApplyValueOption(option, argv[i + 1])) {
-      i += 2;
-    } else {
+    const Option *o = FindOption(option);
+    if (o == nullptr) {
       std::fprintf(Err(), "Error: unrecognized option : %s.\n", option);
       wrongcall();
       EndRun(status::kUsage, Closing::None);
     }
+    commandLine = o->kind == Kind::Sequence;
+    Apply(*o, option, argv[i + 1]);
+    i += Arguments(o->kind);
   }
   if (i >= argc) toofew();
   const char *input = argv[i];
@@ -413,7 +491,7 @@ void RunProgram(int argc, char **argv) {
     inputLength = ClampLength(static_cast<std::int64_t>(std::strlen(input)));
   else
     file = OpenInput(input);
-  CheckParameters(commandLine, fastaGiven);
+  CheckParameters(commandLine);
   if (xmloutput) WriteXmlParameters(commandLine, input);
   ProgressStart(inputLength);
   if (commandLine || situation == 0) ProgressRecord();
