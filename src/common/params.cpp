@@ -27,7 +27,11 @@
   X(int, inputLength, 0)                     \
   X(int, toWasSpecified, 0)                  \
   X(int, maxperiodWasSpecified, 0)           \
-  X(int, maxsizeWasSpecified, 0)
+  X(int, maxsizeWasSpecified, 0)             \
+  X(bool, textReport, true)                  \
+  X(int, quiet, 0)                           \
+  X(bool, noOverlap, false)                  \
+  X(bool, skipBadNames, false)
 
 #define QUARN_DEFINE(type, name, value) type name = value;
 #define QUARN_SET_BACK(type, name, value) name = value;
@@ -35,7 +39,6 @@
 QUARN_LIMITS(QUARN_DEFINE)
 QUARN_OTHER_PARAMETERS(QUARN_DEFINE)
 char now[64] = "";
-bool textReport = true;
 
 // The streams are no parameters: the run reset closes them.
 constinit thread_local FILE *output_file = nullptr;

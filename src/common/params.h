@@ -28,10 +28,15 @@ extern int inputLength;    // input size in bytes (file) or letters (-s)
 extern int toWasSpecified;
 extern int maxperiodWasSpecified;
 extern int maxsizeWasSpecified;
-extern char now[64];
+extern char now[64];       // time stamp of the XML report, ctime form
 // Cleared when an -o output goes to standard output: the banner, the window
 // headers, the listing and its counts are then not written.
-extern bool textReport;       // time stamp of the XML report, ctime form
+extern bool textReport;
+extern int quiet;          // -quiet: no progress line
+extern bool noOverlap;     // -nooverlap: the -o outputs keep no two overlapping repetitions
+// -skipnames: a sequence whose name a catalog's reader would split is left
+// out of that catalog instead of ending the run.
+extern bool skipBadNames;
 
 // Sets the defaults of lim, minperiod, maxperiod, minexponent, minsize, maxsize.
 void init_limits();

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-int quiet = 0;
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// Set by -quiet: no progress line.
-extern int quiet;
+#include "common/params.h"  // quiet (-quiet): no progress line
+
 
 // Starts the line for an input of `total` bytes (letters for -s), when
 // standard error is a terminal and -quiet was not given.

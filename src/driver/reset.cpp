@@ -36,9 +36,6 @@ void CloseStream(FILE *&stream) {
 // cut short are closed and their temporary twins removed as at a failed end.
 void ResetOutputs() {
   CloseOutputs(false);
-  textReport = true;
-  noOverlap = false;
-  skipBadNames = false;
   ResetRecords();
   ResetCatalogs();
   ResetHtmlReport();

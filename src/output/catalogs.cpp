@@ -8,7 +8,6 @@
 #include "common/fatal.h"
 #include "common/xml_text.h"
 
-bool skipBadNames = false;
 
 namespace {
 

@@ -7,11 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/params.h"  // skipBadNames
 #include "common/records.h"
-
-// Set by -skipnames: a sequence whose name a catalog's reader would split is
-// left out of that catalog instead of ending the run.
-extern bool skipBadNames;
 
 // Rows of the catalog table, in the order of the -o format table.
 enum CatalogRow { kTrgt, kEh, kLongtr, kHipstr, kGangstr, kStraglr };

@@ -5,7 +5,6 @@
 #include <map>
 #include <tuple>
 
-bool noOverlap = false;
 
 std::int64_t OverlapWorth(const RepRecord &rep) {
   return static_cast<std::int64_t>(rep.length) * (1000 - ErrorThousandths(rep));

@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/params.h"  // noOverlap
 #include "common/records.h"
-
-// Set by -nooverlap.
-extern bool noOverlap;
 
 // What a repetition is worth in the choice: length × (1 − error rate), the
 // error rate as listed (three decimals), in thousandths of a letter.
