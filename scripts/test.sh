@@ -2,15 +2,24 @@
 # Builds quarn three times (release; with AddressSanitizer and
 # UndefinedBehaviorSanitizer; with ThreadSanitizer) and runs the test suite
 # on each build, in shuffled order as well on the release build; the
-# ThreadSanitizer build runs the tests of the runs with several threads.
+# ThreadSanitizer build runs the tests of the runs with several threads. The
+# release runs have a temporary directory of their own, which must be empty
+# after them: the tests remove what they make.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUARN_TESTS=ON
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
-build/quarn_tests --gtest_shuffle --gtest_brief=1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+TMPDIR=$tmp ctest --test-dir build --output-on-failure -j"$jobs"
+TMPDIR=$tmp build/quarn_tests --gtest_shuffle --gtest_brief=1
+if [ -n "$(ls -A "$tmp")" ]; then
+  echo "the tests left these in their temporary directory:" >&2
+  ls -A "$tmp" >&2
+  exit 1
+fi
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DQUARN_TESTS=ON -DQUARN_SANITIZE=ON
 cmake --build build-san -j"$jobs"
 ctest --test-dir build-san --output-on-failure -j"$jobs"
