@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # What quarn finds next to the peer finder `trf` on the genomes in
-# ../shared/data: for quarn at each resolution, the share of the peer's
+# $QUARN_DATA: for quarn at each resolution, the share of the peer's
 # repeats that quarn lists and the share of quarn's that the peer lists, by
 # period class (bench/agreement.py says what "found" means).
 #
 # usage: bench/agreement.sh [RESOLUTIONS] [QUARN_OPTIONS...]   (default "0 3")
 # env:   WORK=/tmp/dir (kept), GENOMES="ecoli kpneumoniae human-chrX-part"
+#        QUARN_DATA=folder of the genomes (default ../shared/data beside the checkout)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 resolutions=${1:-"0 3"}
 shift || true
-data="$root/../shared/data"
+. "$root/bench/data.sh"
+for g in ${GENOMES:-ecoli kpneumoniae human-chrX-part}; do need_data "$g*.fa.gz"; done
 command -v trf >/dev/null 2>&1 || { sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq trf; }
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null

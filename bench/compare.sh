@@ -8,13 +8,16 @@
 # env:   RUNS=3  SIZES="1 4 16"  WORK=/tmp/dir (kept; default a fresh temporary directory)
 #        LIMIT=900: seconds one run may take; a run cut there is shown as ">LIMIT"
 #        HUMAN=1 adds the human part (quarn with -gaps 100, the peer on the file as it is)
+#        QUARN_DATA=folder of the genomes (default ../shared/data beside the checkout)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 resolutions=${1:-"0 3"}
 runs=${RUNS:-3}
 sizes=${SIZES:-"1 4 16"}
 limit=${LIMIT:-900}
-data="$root/../shared/data"
+. "$root/bench/data.sh"
+need_data ecoli-k12-mg1655.fa.gz trf-test-seqs.fa.gz
+[ "${HUMAN:-0}" != 1 ] || need_data human-chrX-part.fa.gz
 
 need=()
 command -v trf >/dev/null 2>&1 || need+=(trf)

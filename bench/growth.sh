@@ -9,13 +9,14 @@
 # usage: bench/growth.sh [QUARN]        (default build/quarn)
 # env:   LIMIT=600 seconds one run may take; WORK=/tmp/dir keeps the inputs
 #        SHAPES="array homopolymer unary" to run only some of the groups
+#        QUARN_DATA=folder of the genomes (default ../shared/data beside the checkout)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quarn=$(realpath "${1:-$root/build/quarn}")
 limit=${LIMIT:-600}
 shapes=${SHAPES:-"array homopolymer unary"}
-data="$root/../shared/data"
-[ -d "$data" ] || data=/work/shared/data
+. "$root/bench/data.sh"
+case " $shapes " in *" array "*) need_data trf-test-seqs.fa.gz ;; esac
 work=${WORK:-$(mktemp -d)}
 mkdir -p "$work"
 cd "$work"

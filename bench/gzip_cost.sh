@@ -10,11 +10,13 @@
 # nothing: the cost of the reading alone.
 #
 # usage: bench/gzip_cost.sh
-# env:   RUNS=5  DATA=../shared/data  WORK=/tmp/dir (kept; default a fresh temporary directory, removed)
+# env:   RUNS=5  WORK=/tmp/dir (kept; default a fresh temporary directory, removed)
+#        QUARN_DATA=folder of the genomes (default ../shared/data beside the checkout)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
-data=${DATA:-$root/../shared/data}
+. "$root/bench/data.sh"
+need_data ecoli-k12-mg1655.fa.gz kpneumoniae-hs11286.fa.gz human-chrX-part.fa.gz
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" -j2 --target quarn >/dev/null

@@ -11,11 +11,11 @@
 #   -t  seconds one run may take (default 300, quick mode 120)
 # env:  WORK=/tmp/dir to keep the inputs and outputs (default a fresh temporary
 #       directory, removed at the end when every case passed)
+#       QUARN_DATA=folder of the genomes (default ../shared/data beside the checkout)
 # exit status: 0 when no case failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-data="$root/../shared/data"
-[ -d "$data" ] || data=/work/shared/data
+. "$root/bench/data.sh"
 
 # One case, run by the workers: CASE_NAME INPUT ARGS...
 if [ "${1:-}" = --case ]; then
@@ -76,6 +76,7 @@ mkdir -p "$work/in"
 in="$work/in"
 mode=full; [ $quick = 1 ] && mode=quick
 if [ ! -s "$in/done.$mode" ]; then
+  need_data trf-test-seqs.fa.gz human-chrX-part.fa.gz ecoli-k12-mg1655.fa.gz kpneumoniae-hs11286.fa.gz
   python3 "$root/bench/identity_inputs.py" "$data" "$in" $mode
   zcat "$data/ecoli-k12-mg1655.fa.gz" > "$in/ecoli.fa"
   zcat "$data/kpneumoniae-hs11286.fa.gz" > "$in/klebsiella.fa"

@@ -8,13 +8,14 @@
 # usage: bench/instructions.sh OLD NEW [RESOLUTIONS]   (default "0 3 4")
 # env:   INPUT=file (default the first 1.2 Mb of the Klebsiella genome)
 #        WORK=/tmp/dir keeps the inputs and the cachegrind files
+#        QUARN_DATA=folder of the genomes (default ../shared/data beside the checkout)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 old=$(realpath "$1")
 new=$(realpath "$2")
 resolutions=${3:-"0 3 4"}
-data="$root/../shared/data"
-[ -d "$data" ] || data=/work/shared/data
+. "$root/bench/data.sh"
+[ -n "${INPUT:-}" ] || need_data "kpneumoniae*.fa.gz"
 
 if ! command -v valgrind >/dev/null 2>&1; then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"

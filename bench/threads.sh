@@ -5,10 +5,13 @@
 # largest job sets (total letters / letters of the largest job), and the peak
 # memory at -t 1 and -t 8. Every run at -t n is checked against -t 1.
 # Usage: bench/threads.sh [quarn binary] (default build/quarn)
+# Env:   QUARN_DATA=folder of the genomes (default ../shared/data beside the checkout)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 quarn=${1:-build/quarn}
-data=${DATA:-$(cd "$(dirname "$0")/.." && pwd)/../shared/data}
+. "$root/bench/data.sh"
+need_data human-chrX-part.fa.gz kpneumoniae-hs11286.fa.gz
 tmp=${TMPDIR:-/tmp}/quarn-threads-bench
 mkdir -p "$tmp"
 for g in human-chrX-part kpneumoniae-hs11286; do

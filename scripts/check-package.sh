@@ -1,12 +1,30 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the release build in folder $1, installs it
 # (with dpkg -i as root, else unpacked into a temporary root), and runs the
-# installed program.
+# installed program. The package's copyright file must be LICENSE in Debian's
+# machine-readable format: its holder, then its text indented by one space,
+# " ." for an empty line.
 set -euo pipefail
 build=$1
+license="$(dirname "$0")/../LICENSE"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls -t "$build"/quarn_*.deb | head -n 1)
 dpkg-deb --field "$deb" Depends | grep -q libc6
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quarn/copyright) ||
+  { echo "$deb: no /usr/share/doc/quarn/copyright" >&2; exit 1; }
+expected=$(
+  echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+  echo "Upstream-Name: quarn"
+  echo
+  echo "Files: *"
+  sed -n 's/^Copyright (c) /Copyright: /p' "$license"
+  echo "License: Expat"
+  sed '1,/^Copyright (c) /d' "$license" | sed '/./,$!d; s/^/ /; s/^ $/ ./')
+if [ "$copyright" != "$expected" ]; then
+  echo "$deb: /usr/share/doc/quarn/copyright is not LICENSE in Debian's format:" >&2
+  diff <(echo "$expected") <(echo "$copyright") >&2 || true
+  exit 1
+fi
 if [ "$(id -u)" -eq 0 ]; then
   dpkg -i "$deb" >/dev/null
   root=""

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DQUARN_FUZZ=ON -DQUARN_TESTS=OFF
+  -DQUARN_FUZZ=ON -DQUARN_TESTS=OFF -DQUARN_WERROR=ON
 cmake --build build-fuzz -j"$jobs" --target quarn_fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

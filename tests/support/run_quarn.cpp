@@ -8,10 +8,47 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+
+namespace {
+
+// The directories made by MakeTempDir, each with the process that made it: a
+// child forked from a test that exits must leave its parent's directories be.
+class MadeDirs {
+ public:
+  ~MadeDirs() { RemoveAll(); }
+
+  void Add(std::string path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dirs_.emplace_back(std::move(path), getpid());
+  }
+
+  void RemoveAll() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto &[path, owner] : dirs_) {
+      std::error_code ignored;
+      if (owner == getpid()) std::filesystem::remove_all(path, ignored);
+    }
+    dirs_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, pid_t>> dirs_;
+};
+
+MadeDirs &Made() {
+  static MadeDirs made;
+  return made;
+}
+
+}  // namespace
 
 std::string MakeTempDir() {
   const char *base = std::getenv("TMPDIR");
@@ -19,8 +56,11 @@ std::string MakeTempDir() {
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  Made().Add(buf.data());
   return std::string(buf.data());
 }
+
+void RemoveTempDirs() { Made().RemoveAll(); }
 
 std::string ReadFile(const std::string &path) {
   std::ifstream in(path, std::ios::binary);

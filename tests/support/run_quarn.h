@@ -20,8 +20,13 @@ RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir 
 RunResult RunQuarnWithInput(const std::vector<std::string> &args, const std::string &input,
                             const std::string &dir = "");
 
-// A fresh empty directory under the system's temporary directory.
+// A fresh empty directory under the system's temporary directory. It is
+// removed, with all it holds, at the end of the test that made it
+// (test_main.cpp), or when the process exits: the child of a death test ends
+// inside the test.
 std::string MakeTempDir();
+// Removes every directory this process has made with MakeTempDir so far.
+void RemoveTempDirs();
 std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &text);
 
