@@ -1,10 +1,8 @@
 #include "common/stretches.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "common/compare.h"
 #include "common/window.h"
 
 constinit thread_local Stretches *stageStretches = nullptr;
@@ -19,43 +17,14 @@ constexpr int kShortPeriods = 4;
 // Stretches are filed by the blocks of 2^kBlockShift letters they reach into.
 constexpr int kBlockShift = 6;
 
-std::uint64_t Load(const char *p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-
-// Offset of the lowest- and highest-addressed differing byte of a nonzero XOR.
-int LowByte(std::uint64_t d) {
-  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(d) >> 3;
-  return std::countl_zero(d) >> 3;
-}
-int HighByte(std::uint64_t d) {
-  if constexpr (std::endian::native == std::endian::little) return 7 - (std::countl_zero(d) >> 3);
-  return 7 - (std::countr_zero(d) >> 3);
-}
-
-// Pair scans comparing eight letters at a time.
+// Pair scans comparing eight letters at a time: the first y in [x, end) with
+// s[y] != s[y - p], and the last in (lo, y0]; end or lo when there is none.
 int ScanNext(const char *s, int x, int end, int p) {
-  int y = x;
-  for (; y + 8 <= end; y += 8) {
-    const std::uint64_t d = Load(s + y) ^ Load(s + y - p);
-    if (d != 0) return y + LowByte(d);
-  }
-  for (; y < end; ++y)
-    if (s[y] != s[y - p]) return y;
-  return end;
+  return x < end ? x + AgreeUp(s + x, s + x - p, 0, end - x) : end;
 }
 
 int ScanPrev(const char *s, int y0, int lo, int p) {
-  int y = y0;
-  for (; y - 8 >= lo; y -= 8) {
-    const std::uint64_t d = Load(s + y - 7) ^ Load(s + y - 7 - p);
-    if (d != 0) return y - 7 + HighByte(d);
-  }
-  for (; y > lo; --y)
-    if (s[y] != s[y - p]) return y;
-  return lo;
+  return y0 > lo ? y0 - AgreeDown(s + y0, s + y0 - p, 0, y0 - lo) : lo;
 }
 
 int PrefixPeriod(const char *x, int len) {

@@ -13,25 +13,48 @@
 
 namespace {
 
-// The code of each byte as a letter of the window: 1..4 for a, c, g, t in
-// either case, 5 for an ambiguous base, 0 for any other byte.
+// The bases, by code - 1, in either case: a window's letters are recoded
+// into the codes 1..4 and rewritten into one of the two.
+constexpr char kSmall[] = "acgt";
+constexpr char kCapital[] = "ACGT";
+// The code of an ambiguous base, n or N, which is drawn at random.
+constexpr int kAmbiguous = 5;
+// A window may hold ambiguous bases up to this share of its letters.
+constexpr double kMostAmbiguous = 0.05;
+// What RecodedLetter gives for an ambiguous base beyond that share.
+constexpr int kTooManyAmbiguous = -1;
+
+// The code of each byte as a letter of the window: 0 for any byte that is no
+// letter.
 constexpr std::array<unsigned char, 256> kLetterCodes = [] {
   std::array<unsigned char, 256> codes{};
-  const char *letters = "acgtn";
-  for (int k = 0; k < 5; ++k) {
-    codes[static_cast<unsigned char>(letters[k])] = static_cast<unsigned char>(k + 1);
-    codes[static_cast<unsigned char>(letters[k] - 'a' + 'A')] = static_cast<unsigned char>(k + 1);
+  for (int k = 0; k < 4; ++k) {
+    codes[static_cast<unsigned char>(kSmall[k])] = static_cast<unsigned char>(k + 1);
+    codes[static_cast<unsigned char>(kCapital[k])] = static_cast<unsigned char>(k + 1);
   }
+  codes['n'] = codes['N'] = kAmbiguous;
   return codes;
 }();
 
-int LetterCode(char c) { return kLetterCodes[static_cast<unsigned char>(c)]; }
+// The bases in the case of a window whose first letter is `first`.
+const char *BasesInCaseOf(char first) { return static_cast<signed char>(first) < 'a' ? kCapital : kSmall; }
 
-// The draw of an ambiguous base.
-int DrawBase(RandomDraws &draws) { return draws.Next() % 4 + 1; }
+// The code 1..4 that the letter c of a window of L letters is recoded into:
+// an ambiguous base is counted in `ambiguous` and drawn from `draws`, unless
+// it makes too many (kTooManyAmbiguous). 0 for a byte that is no letter, the
+// zero after the window among them.
+inline int RecodedLetter(char c, int L, int &ambiguous, RandomDraws &draws) {
+  const int code = kLetterCodes[static_cast<unsigned char>(c)];
+  // One test for the four bases, the path of nearly every letter.
+  if (static_cast<unsigned>(code - 1) < 4u) [[likely]] return code;
+  if (code != kAmbiguous) return 0;
+  ambiguous += 1;
+  if (static_cast<double>(ambiguous) / L > kMostAmbiguous) return kTooManyAmbiguous;
+  return draws.Next() % 4 + 1;
+}
 
 // Walks the window, rewriting each letter into the case of `letters`
-// ("acgt" or "ACGT") and storing its code; N and n are drawn at random.
+// (kSmall or kCapital) and storing its code; N and n are drawn at random.
 void Recode(int L, const char *letters, const char *warning) {
   char *x = seq_original1;
   unsigned char *codes = seq_factor_copy;
@@ -41,25 +64,15 @@ void Recode(int L, const char *letters, const char *warning) {
   int replaced = 0;
   int i = 1;
   for (;; ++i) {
-    int code = LetterCode(x[i]);
-    if (code >= 1 && code <= 4) {
-      x[i] = out[code];
-      codes[i] = static_cast<unsigned char>(code);
-      continue;
-    }
-    if (x[i] == 0) break;
-    if (code == 0) {
-      std::fprintf(Out(), "Error: input sequence has incorrect symbol %c at position %d\n", x[i],
-                   i + start_pstn);
-      EndRun(status::kBadLetter, Closing::Window);
-    }
-    if (code == 5) {
-      replaced += 1;
-      if (static_cast<double>(replaced) / L > 0.05) {
+    const int code = RecodedLetter(x[i], L, replaced, threadDraws);
+    if (code <= 0) {
+      if (x[i] == 0) break;
+      if (code == kTooManyAmbiguous) {
         std::fputs("Error: Too many N's in the window\n", Err());
         EndRun(status::kTooManyN, Closing::Window);
       }
-      code = DrawBase(threadDraws);
+      std::fprintf(Out(), "Error: input sequence has incorrect symbol %c at position %d\n", x[i], i + start_pstn);
+      EndRun(status::kBadLetter, Closing::Window);
     }
     x[i] = out[code];
     codes[i] = static_cast<unsigned char>(code);
@@ -78,30 +91,25 @@ void Recode(int L, const char *letters, const char *warning) {
 }  // namespace
 
 void RecodeSmalSeq(int L) {
-  Recode(L, "acgt",
+  Recode(L, kSmall,
          "Warning: symbols n in your sequence has been replaced randomly\n"
          "by {a,c,g,t}. This might have created artefact repetitions.\n");
 }
 
 void RecodeCapSeq(int L) {
-  Recode(L, "ACGT",
+  Recode(L, kCapital,
          "Warning: symbols N in your sequence has been replaced randomly\n"
          "by {A,C,G,T}. This might have created artefact repetitions.\n");
 }
 
 bool RecodeLetters(char *window, int L, RandomDraws &draws) {
-  const char *letters = static_cast<signed char>(window[0]) < 'a' ? "ACGT" : "acgt";
+  const char *letters = BasesInCaseOf(window[0]);
   char *x = window - 1;
   int replaced = 0;
   int i = 1;
   for (; x[i] != 0; ++i) {
-    int code = LetterCode(x[i]);
-    if (code == 0) return false;
-    if (code == 5) {
-      replaced += 1;
-      if (static_cast<double>(replaced) / L > 0.05) return false;
-      code = DrawBase(draws);
-    }
+    const int code = RecodedLetter(x[i], L, replaced, draws);
+    if (code <= 0) return false;
     x[i] = letters[code - 1];
   }
   return i == L + 1;

@@ -6,11 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "common/alloc.h"
+#include "common/compare.h"
 #include "common/repnode.h"
 #include "common/status.h"
 #include "common/window.h"
@@ -63,28 +61,10 @@ int *ExtArrayOf(int which, int count) {
 }
 
 // The largest m <= lim with base[(i + t) * dir] == base[(j + t) * dir] for
-// every t < m.  Eight letters are compared at a time while the whole word
-// lies below lim: those letters are all read by the plain loop too.
+// every t < m.
 int Agree(const char *base, int dir, int i, int j, int lim) {
-  int m = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    while (m + 8 <= lim) {
-      std::uint64_t x, y;
-      if (dir > 0) {
-        std::memcpy(&x, base + i + m, 8);
-        std::memcpy(&y, base + j + m, 8);
-        if (x != y) return m + std::countr_zero(x ^ y) / 8;
-      } else {
-        // Letters i + m .. i + m + 7 lie downwards from base - i - m.
-        std::memcpy(&x, base - i - m - 7, 8);
-        std::memcpy(&y, base - j - m - 7, 8);
-        if (x != y) return m + std::countl_zero(x ^ y) / 8;
-      }
-      m += 8;
-    }
-  }
-  while (m < lim && base[(i + m) * dir] == base[(j + m) * dir]) ++m;
-  return m;
+  if (dir > 0) return AgreeUp(base + i, base + j, 0, lim);
+  return AgreeDown(base - i, base - j, 0, lim);
 }
 
 // z[k] for 1 <= k < count: the longest common prefix of the word
@@ -135,29 +115,6 @@ void ReportRecording(const char *outcome) {
   if (verbose >= 3) std::fprintf(Out(), "%s\n", outcome);
 }
 
-// The 8 letters from a, as one word.
-std::uint64_t Word8(const char *a) {
-  std::uint64_t w;
-  std::memcpy(&w, a, 8);
-  return w;
-}
-
-// The letters in common, up to 8, of two words of 8 letters compared from
-// their first letter (Forward8) or from their last letter (Backward8).
-int Forward8(std::uint64_t x, std::uint64_t y) {
-  std::uint64_t d = x ^ y;
-  if (d == 0) return 8;
-  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(d) / 8;
-  return std::countl_zero(d) / 8;
-}
-
-int Backward8(std::uint64_t x, std::uint64_t y) {
-  std::uint64_t d = x ^ y;
-  if (d == 0) return 8;
-  if constexpr (std::endian::native == std::endian::little) return std::countl_zero(d) / 8;
-  return std::countr_zero(d) / 8;
-}
-
 // The two cases of period p at the boundary b, from the extensions of the
 // period: E and F to the right and left of the boundary with the root on its
 // left (read only when p < maxLftRoot), G and H with the root on its right.
@@ -186,14 +143,6 @@ void TestPeriod(int b, int e, int p, int E, int F, int G, int H) {
 }
 
 #if defined(__SSE2__)
-// The bits of v in the reverse order, bit 0 to bit 15.
-unsigned Reverse16(unsigned v) {
-  v = ((v >> 1) & 0x5555u) | ((v & 0x5555u) << 1);
-  v = ((v >> 2) & 0x3333u) | ((v & 0x3333u) << 2);
-  v = ((v >> 4) & 0x0F0Fu) | ((v & 0x0F0Fu) << 4);
-  return ((v >> 8) & 0x00FFu) | ((v & 0x00FFu) << 8);
-}
-
 // The periods p = 1..16 at the boundary b that need a closer look, as bit
 // p - 1: every period where a case may take a run (E + F >= p with
 // p < maxLftRoot, G + H >= p with p < curFacLen) or an extension is left
@@ -203,7 +152,6 @@ unsigned Reverse16(unsigned v) {
 // where an extension reaches 4 letters is always looked at; below that the
 // counts are exact.  Reads x[b - 20 .. b + 19].
 unsigned NearPeriods(const char *x, int b) {
-  const auto load = [](const char *a) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(a)); };
   const __m128i ones = _mm_set1_epi8(-1);
   // Lanes of E and F: period 16 - j in lane j; of G and H: period j + 1.
   __m128i aE = ones, aF = ones, aG = ones, aH = ones;  // all letters so far agree
@@ -211,10 +159,10 @@ unsigned NearPeriods(const char *x, int b) {
   for (int i = 0; i < 4; ++i) {
     const __m128i right = _mm_set1_epi8(x[b + i]);     // letter i of u
     const __m128i left = _mm_set1_epi8(x[b - 1 - i]);  // letter i before u, leftwards
-    aE = _mm_and_si128(aE, _mm_cmpeq_epi8(load(x + b + i - 16), right));
-    aF = _mm_and_si128(aF, _mm_cmpeq_epi8(load(x + b - 1 - i - 16), left));
-    aG = _mm_and_si128(aG, _mm_cmpeq_epi8(load(x + b - i), left));
-    aH = _mm_and_si128(aH, _mm_cmpeq_epi8(load(x + b + i + 1), right));
+    aE = _mm_and_si128(aE, _mm_cmpeq_epi8(Load16(x + b + i - 16), right));
+    aF = _mm_and_si128(aF, _mm_cmpeq_epi8(Load16(x + b - 1 - i - 16), left));
+    aG = _mm_and_si128(aG, _mm_cmpeq_epi8(Load16(x + b - i), left));
+    aH = _mm_and_si128(aH, _mm_cmpeq_epi8(Load16(x + b + i + 1), right));
     E = _mm_sub_epi8(E, aE);
     F = _mm_sub_epi8(F, aF);
     G = _mm_sub_epi8(G, aG);
@@ -235,7 +183,7 @@ unsigned NearPeriods(const char *x, int b) {
   const __m128i right = _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(GH, up), GH), _mm_or_si128(aG, aH));
   // Periods p < t, as bits p - 1.
   const auto below = [](int t) { return t > 16 ? 0xFFFFu : t < 1 ? 0u : (1u << (t - 1)) - 1; };
-  return (Reverse16(static_cast<unsigned>(_mm_movemask_epi8(left))) & below(maxLftRoot)) |
+  return (static_cast<unsigned>(_mm_movemask_epi8(ReverseBytes16(left))) & below(maxLftRoot)) |
          (static_cast<unsigned>(_mm_movemask_epi8(right)) & below(curFacLen));
 }
 #endif
@@ -257,15 +205,15 @@ int QuickPeriods(int b, int e, int p, int last) {
   auto settle = [&](int q) {
     int E = 0, F = 0, G = 0, H = 0;
     if (q < lftRoot) {
-      E = Forward8(first, Word8(x + b - q));
-      F = Backward8(before, Word8(x + b - 8 - q));
+      E = AgreeFromFirst(first, Word8(x + b - q));
+      F = AgreeFromLast(before, Word8(x + b - 8 - q));
       if (open(E, cur) || open(F, lftLen - q)) return false;
       E = E < cur ? E : cur;
       F = F < lftLen - q ? F : lftLen - q;
     }
     if (q < cur) {
-      G = Backward8(before, Word8(x + b - 8 + q));
-      H = Forward8(first, Word8(x + b + q));
+      G = AgreeFromLast(before, Word8(x + b - 8 + q));
+      H = AgreeFromFirst(first, Word8(x + b + q));
       if (open(G, lftLen) || open(H, cur - q)) return false;
       G = G < lftLen ? G : lftLen;
       H = H < cur - q ? H : cur - q;

@@ -5,13 +5,9 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "common/compare.h"
 #include "common/window.h"
 
 // The rest of MatchUp and MatchDown past t agreeing letters; past a first
@@ -21,18 +17,14 @@
 [[gnu::noinline]] int MatchDownFrom(const char *s, int a, int b, int t);
 
 // Length of the agreement between the letters from a and from b upwards
-// (a < b): the smallest t >= 0 with s[a + t] != s[b + t].  Eight letters are
-// compared at a time while both reads stay inside the window and the zero
-// after it; the first differing byte is the lowest set one of the XOR.
+// (a < b): the smallest t >= 0 with s[a + t] != s[b + t].  The first eight
+// letters are compared here, as one word, while both reads stay inside the
+// window and the zero after it.
 inline int MatchUp(const char *s, int a, int b) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (b + 7 <= lenWrd + 1) {
-      std::uint64_t x, y;
-      std::memcpy(&x, s + a, 8);
-      std::memcpy(&y, s + b, 8);
-      if (x != y) return std::countr_zero(x ^ y) / 8;
-      return MatchUpFrom(s, a, b, 8);
-    }
+  if (b + 7 <= lenWrd + 1) {
+    const std::uint64_t d = Word8(s + a) ^ Word8(s + b);
+    if (d != 0) return FirstDiffering(d);
+    return MatchUpFrom(s, a, b, 8);
   }
   return MatchUpFrom(s, a, b, 0);
 }
@@ -40,47 +32,21 @@ inline int MatchUp(const char *s, int a, int b) {
 // The same downwards: the smallest t >= 0 with s[a - t] != s[b - t], the
 // reads staying at or above the zero at -1.
 inline int MatchDown(const char *s, int a, int b) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (a - 7 >= -1) {
-      std::uint64_t x, y;
-      std::memcpy(&x, s + a - 7, 8);
-      std::memcpy(&y, s + b - 7, 8);
-      if (x != y) return std::countl_zero(x ^ y) / 8;
-      return MatchDownFrom(s, a, b, 8);
-    }
+  if (a - 7 >= -1) {
+    const std::uint64_t d = Word8(s + a - 7) ^ Word8(s + b - 7);
+    if (d != 0) return 7 - LastDiffering(d);
+    return MatchDownFrom(s, a, b, 8);
   }
   return MatchDownFrom(s, a, b, 0);
 }
 
 // Bit i set when s[a + i] != s[b + i], for i < 16.
-inline unsigned DifferingPairs16(const char *s, int a, int b) {
-#if defined(__SSE2__)
-  const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + a));
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b));
-  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(u, v))) & 0xffffu;
-#else
-  unsigned m = 0;
-  for (int i = 0; i < 16; ++i) m |= static_cast<unsigned>(s[a + i] != s[b + i]) << i;
-  return m;
-#endif
-}
+inline unsigned DifferingPairs16(const char *s, int a, int b) { return ~EqualMask16(s + a, s + b) & 0xffffu; }
 
 // Bit i set when s[a + 15 - i] != s[b + 15 - i], for i < 16: the pairs
 // downwards from a + 15.
 inline unsigned DifferingPairsDown16(const char *s, int a, int b) {
-#if defined(__SSE2__)
-  const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + a));
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b));
-  __m128i e = _mm_cmpeq_epi8(u, v);
-  e = _mm_shuffle_epi32(e, 0x1b);                              // the four words of four bytes reversed
-  e = _mm_shufflehi_epi16(_mm_shufflelo_epi16(e, 0xb1), 0xb1);  // the halves of each word swapped
-  e = _mm_or_si128(_mm_slli_epi16(e, 8), _mm_srli_epi16(e, 8));  // the bytes of each half swapped
-  return ~static_cast<unsigned>(_mm_movemask_epi8(e)) & 0xffffu;
-#else
-  unsigned m = 0;
-  for (int i = 0; i < 16; ++i) m |= static_cast<unsigned>(s[a + 15 - i] != s[b + 15 - i]) << i;
-  return m;
-#endif
+  return ~EqualMask16Down(s + a, s + b) & 0xffffu;
 }
 
 // True when split point c of period p records nothing: l_0..l_k and

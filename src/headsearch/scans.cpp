@@ -1,11 +1,8 @@
-#include "common/level.h"
-#include "common/repnode.h"
 #include "headsearch/scans.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
+#include "common/level.h"
+#include "common/repnode.h"
+#include "common/compare.h"
 #include "common/stretches.h"
 #include "common/window.h"
 #include "headsearch/headsearch.h"
@@ -16,40 +13,23 @@
 // past a first agreeing word, through the remembered stretches of the stage,
 // where the zero after the window ends every agreement.
 int MatchUpFrom(const char *s, int a, int b, int t) {
-  if constexpr (std::endian::native == std::endian::little) {
-    const int last = lenWrd + 1;  // index of the zero after the window
-    Stretches *st = stageStretches;
-    if (t == 8 && st != nullptr && st->Letters() == s && a >= 1 && st->Length() == lenWrd)
-      return st->NextDiffering(b + 8, last + 1, b - a) - b;
-    while (b + t + 7 <= last) {
-      std::uint64_t x, y;
-      std::memcpy(&x, s + a + t, 8);
-      std::memcpy(&y, s + b + t, 8);
-      if (x != y) return t + std::countr_zero(x ^ y) / 8;
-      t += 8;
-    }
-  }
-  while (s[a + t] == s[b + t]) ++t;
-  return t;
+  const int last = lenWrd + 1;  // index of the zero after the window
+  Stretches *st = stageStretches;
+  if (t == 8 && st != nullptr && st->Letters() == s && a >= 1 && st->Length() == lenWrd)
+    return st->NextDiffering(b + 8, last + 1, b - a) - b;
+  // Read up to the zero at b + t == last, which differs from the letter at
+  // a + t: the agreement ends there at the latest.
+  return AgreeUp(s + a, s + b, t, last + 1 - b);
 }
 
 // The rest of MatchDown past t agreeing letters; the zero before the window
 // ends every agreement.
 int MatchDownFrom(const char *s, int a, int b, int t) {
-  if constexpr (std::endian::native == std::endian::little) {
-    Stretches *st = stageStretches;
-    if (t == 8 && st != nullptr && st->Letters() == s && a >= 8 && b <= lenWrd + 1 && st->Length() == lenWrd)
-      return b - st->PrevDiffering(b - 8, b - a - 1, b - a);
-    while (a - t - 7 >= -1) {
-      std::uint64_t x, y;
-      std::memcpy(&x, s + a - t - 7, 8);
-      std::memcpy(&y, s + b - t - 7, 8);
-      if (x != y) return t + std::countl_zero(x ^ y) / 8;
-      t += 8;
-    }
-  }
-  while (s[a - t] == s[b - t]) ++t;
-  return t;
+  Stretches *st = stageStretches;
+  if (t == 8 && st != nullptr && st->Letters() == s && a >= 8 && b <= lenWrd + 1 && st->Length() == lenWrd)
+    return b - st->PrevDiffering(b - 8, b - a - 1, b - a);
+  // Read down to the zero at a - t == -1 at the most.
+  return AgreeDown(s + a, s + b, t, a + 2);
 }
 
 // The scans keep their positions in locals: the globals and the cursor

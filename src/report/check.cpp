@@ -11,12 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/level.h"
 #include "common/alloc.h"
+#include "common/compare.h"
 #include "common/status.h"
 #include "common/stretches.h"
 #include "common/fatal.h"
@@ -41,18 +38,7 @@ using Scratch = std::vector<T, EndingAllocator<T, NoMemoryForChecking>>;
 
 // Bit i set when s[x + i] == s[y + i], for i < 32.
 inline std::uint32_t EqualLetters32(const char *s, int x, int y) {
-#if defined(__SSE2__)
-  auto eq = [s](int u, int v) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + u));
-    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + v));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(p, r)));
-  };
-  return eq(x, y) | eq(x + 16, y + 16) << 16;
-#else
-  std::uint32_t m = 0;
-  for (int i = 0; i < 32; ++i) m |= static_cast<std::uint32_t>(s[x + i] == s[y + i]) << i;
-  return m;
-#endif
+  return EqualMask16(s + x, s + y) | EqualMask16(s + x + 16, s + y + 16) << 16;
 }
 
 // The set bits of a word. Without a popcount instruction in the target's
@@ -125,11 +111,7 @@ int CountMismatches(int a, int b, int q, int limit) {
   const int mid = a + 2 * q < b ? a + 2 * q : b;
   for (; x < mid; ++x) {
     if (x1[x] == x1[x - q]) {
-      std::uint64_t u, v;
-      if (x + 8 > mid) continue;
-      std::memcpy(&u, x1 + x, 8);
-      std::memcpy(&v, x1 + x - q, 8);
-      if (u != v) continue;
+      if (x + 8 > mid || Word8(x1 + x) != Word8(x1 + x - q)) continue;
       x = NextDifferingPair(x + 8, b, q);
       if (x >= mid) break;
     }
@@ -141,10 +123,7 @@ int CountMismatches(int a, int b, int q, int limit) {
   while (x < b) {
     const int stop = x + 8 <= b ? x + 8 : b;
     if (stop - x == 8) {
-      std::uint64_t u, v;
-      std::memcpy(&u, x1 + x, 8);
-      std::memcpy(&v, x1 + x - q, 8);
-      if (u == v) {
+      if (Word8(x1 + x) == Word8(x1 + x - q)) {
         x = NextDifferingPair(x + 8, b, q);
         continue;
       }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,47 @@ TEST(Recode, EveryByteValue) {
         EXPECT_EQ(window[39], capital ? lower - 'a' + 'A' : lower) << b;
     }
   }
+}
+
+// RecodeLetters against the recoding of the window itself: the same letters
+// and as many draws, on windows of either case with ambiguous bases up to
+// the share allowed. With one ambiguous base more, RecodeLetters refuses the
+// window at that base and leaves the letters from it on as they were.
+TEST(Recode, LettersAsTheRecodingLeavesThem) {
+  const struct {
+    int length, ambiguous;
+    bool taken;
+  } cases[] = {{20, 1, true}, {19, 1, false}, {40, 2, true}, {40, 3, false}, {100, 5, true}, {100, 6, false}};
+  std::mt19937 rng(7);
+  for (const auto &c : cases)
+    for (bool capital : {true, false}) {
+      std::string s;
+      for (int i = 0; i < c.length; ++i) s += "acgtACGT"[rng() % 8];
+      s[0] = capital ? 'A' : 'a';
+      size_t last = 0;  // the last ambiguous base
+      for (int k = 0; k < c.ambiguous; ++k) {
+        last = static_cast<size_t>(1 + k * (c.length - 1) / c.ambiguous);
+        s[last] = "nN"[k % 2];
+      }
+      SCOPED_TRACE(s);
+      std::string letters = s;
+      RandomDraws draws;
+      ASSERT_EQ(RecodeLetters(letters.data(), c.length, draws), c.taken);
+      if (!c.taken) {
+        EXPECT_EQ(letters.substr(last), s.substr(last));
+        continue;
+      }
+      Framed w(s);
+      threadDraws = RandomDraws{};
+      testing::internal::CaptureStdout();
+      if (capital)
+        RecodeCapSeq(c.length);
+      else
+        RecodeSmalSeq(c.length);
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(w.letters(), letters);
+      EXPECT_EQ(threadDraws.Next(), draws.Next()) << "as many draws taken";
+    }
 }
 
 TEST(RecodeDeath, TooManyAmbiguousBases) {
