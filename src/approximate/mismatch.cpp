@@ -12,7 +12,7 @@
 #include "approximate/second_type.h"
 #include "common/alloc.h"
 #include "common/repnode.h"
-#include "common/stretches.h"
+#include "common/known_runs.h"
 #include "common/params.h"
 #include "common/window.h"
 #include "exact/sorting.h"
@@ -79,7 +79,7 @@ int SearchLevel() {
 
   ComputeGlobalFactors();
   {
-    StretchScope stretches;
+    KnownRunScope knownRuns;
     mainstage();
   }
   EmergSortFirstTypeRepeats();

@@ -8,7 +8,7 @@
 #include "approximate/mismatch.h"
 #include "common/alloc.h"
 #include "common/status.h"
-#include "common/stretches.h"
+#include "common/known_runs.h"
 #include "common/window.h"
 #include "common/fatal.h"
 #include "common/handover.h"
@@ -104,7 +104,7 @@ bool DropCarriedChain() {
 }
 
 void AssemblePeriods(void (*assemble)()) {
-  StretchScope stretches;
+  KnownRunScope knownRuns;
   for (repPrd = actPerBnd - 1; repPrd >= minPer; --repPrd) {
     if (perLists[repPrd] == nullptr) continue;
     dblPrd = 2 * repPrd;

@@ -11,7 +11,7 @@
 #include "common/window.h"
 
 // The rest of MatchUp and MatchDown past t agreeing letters; past a first
-// agreeing word of eight they go through the remembered stretches of the
+// agreeing word of eight they go through the remembered runs of the
 // stage.
 [[gnu::noinline]] int MatchUpFrom(const char *s, int a, int b, int t);
 [[gnu::noinline]] int MatchDownFrom(const char *s, int a, int b, int t);
@@ -144,7 +144,7 @@ template <class F>
 // The mismatch pairs upwards, sixteen pairs at a time: the differing pairs of
 // the last block read stay in a bit mask, so that the next pair is its lowest
 // set bit rather than another dependent read.  The pairs come out exactly as
-// repeated MatchUp calls give them; the stretches are looked up only past
+// repeated MatchUp calls give them; the remembered runs are looked up only past
 // sixteen agreeing pairs.
 class UpPairs {
  public:

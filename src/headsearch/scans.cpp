@@ -3,18 +3,18 @@
 #include "common/level.h"
 #include "common/repnode.h"
 #include "common/compare.h"
-#include "common/stretches.h"
+#include "common/known_runs.h"
 #include "common/window.h"
 #include "headsearch/headsearch.h"
 #include "headsearch/pairs.h"
 #include "headsearch/state.h"
 
 // The rest of MatchUp past t agreeing letters: eight letters at a time, or,
-// past a first agreeing word, through the remembered stretches of the stage,
+// past a first agreeing word, through the remembered runs of the stage,
 // where the zero after the window ends every agreement.
 int MatchUpFrom(const char *s, int a, int b, int t) {
   const int last = lenWrd + 1;  // index of the zero after the window
-  Stretches *st = stageStretches;
+  KnownRuns *st = stageKnownRuns;
   if (t == 8 && st != nullptr && st->Letters() == s && a >= 1 && st->Length() == lenWrd)
     return st->NextDiffering(b + 8, last + 1, b - a) - b;
   // Read up to the zero at b + t == last, which differs from the letter at
@@ -25,7 +25,7 @@ int MatchUpFrom(const char *s, int a, int b, int t) {
 // The rest of MatchDown past t agreeing letters; the zero before the window
 // ends every agreement.
 int MatchDownFrom(const char *s, int a, int b, int t) {
-  Stretches *st = stageStretches;
+  KnownRuns *st = stageKnownRuns;
   if (t == 8 && st != nullptr && st->Letters() == s && a >= 8 && b <= lenWrd + 1 && st->Length() == lenWrd)
     return b - st->PrevDiffering(b - 8, b - a - 1, b - a);
   // Read down to the zero at a - t == -1 at the most.

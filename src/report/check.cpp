@@ -15,7 +15,7 @@
 #include "common/alloc.h"
 #include "common/compare.h"
 #include "common/status.h"
-#include "common/stretches.h"
+#include "common/known_runs.h"
 #include "common/fatal.h"
 #include "common/params.h"
 #include "common/window.h"
@@ -85,7 +85,7 @@ int CountFewMismatches(int a, int b, int q, int limit) {
 // exceeds `limit` (the result is then limit + 1). A differing pair that
 // repeats a counted one a shift back, with the letter two shifts back, is the
 // second half of a substitution. Agreeing pairs are passed over eight at a
-// time and, in long agreements, through the remembered stretches.
+// time and, in long agreements, through the remembered runs.
 int CountMismatches(int a, int b, int q, int limit) {
   if (b - a - q <= 32 && b - a > q && a + 2 * q + 32 <= lenWrd + 2) return CountFewMismatches(a, b, q, limit);
   // stamp[x - a] == call: the pair at x was counted in this call. Stamps
@@ -260,7 +260,7 @@ void CheckQuarnPeriod() {
   perLists = NewListArray(actPerBnd);
   if (perLists == nullptr) NoMemoryForChecking();
   constexpr int ahead = 32;  // start lists whose first run is fetched in advance
-  StretchScope stretches;
+  KnownRunScope knownRuns;
   Judged judged;
   for (initPos = 1; initPos <= maxInitPstn; ++initPos) {
     judged.Start(initPos);

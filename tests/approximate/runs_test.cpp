@@ -7,7 +7,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
-#include "common/stretches.h"
+#include "common/known_runs.h"
 #include "common/params.h"
 #include "common/window.h"
 #include "support/rep_lists.h"
@@ -98,7 +98,7 @@ int NaiveStart(const std::string &s, int a, int p, int k) {
 }
 
 // Long arrays trimmed at many periods inside one stage scope, where the scans
-// jump over the stretches that earlier trims remembered.
+// jump over the runs that earlier trims remembered.
 TEST_F(RunAssembly, TrimmingThroughRememberedStretchesAgreesWithNaive) {
   std::mt19937 rng(29);
   for (int round = 0; round < 200; ++round) {
@@ -110,7 +110,7 @@ TEST_F(RunAssembly, TrimmingThroughRememberedStretchesAgreesWithNaive) {
     std::string back(text.rbegin(), text.rend());
     TestWindow window(text);
     seq_original2 = seq_original - 2;
-    StretchScope scope;
+    KnownRunScope scope;
     for (int i = 0; i < 40; ++i) {
       int p = i % 2 == 0 ? unit * (1 + static_cast<int>(rng() % 6)) : 1 + static_cast<int>(rng() % 60);
       if (4 * p + 4 > n) continue;

@@ -1,7 +1,7 @@
 // The pair cursors against a letter-by-letter scan: the chains of mismatch
 // pairs upwards and downwards, for every shift, on
 // random windows, exact arrays, single letters and units with substitutions,
-// with and without remembered stretches.
+// with and without remembered runs.
 #include "headsearch/pairs.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/stretches.h"
+#include "common/known_runs.h"
 #include "headsearch/scans.h"
 #include "headsearch/window_picture.h"
 
@@ -54,7 +54,7 @@ TEST(PairCursors, ChainsMatchALetterByLetterScan) {
     const char *s = w.s();
     seq_working_copy = seq_original1 = w.s();
     lenWrd = n;
-    std::optional<StretchScope> scope;
+    std::optional<KnownRunScope> scope;
     if (trial % 2 == 1) scope.emplace();
     for (int q = 1; q <= n; ++q) {
       // Every start on short windows, some starts and the ends on long ones.

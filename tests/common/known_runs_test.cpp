@@ -1,4 +1,4 @@
-#include "common/stretches.h"
+#include "common/known_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 namespace {
 
-// Windows of the shapes whose stretches are remembered: random letters,
+// Windows of the shapes whose runs are remembered: random letters,
 // exact arrays of short and long units, near-unary and (AC)^n letters with
-// substitutions, long single-letter stretches broken by a rare change, and
+// substitutions, long single-letter runs broken by a rare change, and
 // two arrays side by side.
 std::string Shape(int kind, std::mt19937 &rng) {
   const char kBases[] = "ACGT";
@@ -63,15 +63,15 @@ int NaivePeriod(const std::string &s, int a, int b) {
 }
 
 // Many scans over one window, in and out of a stage scope: the remembered
-// stretches must never change an answer, whatever order the scans come in.
-TEST(Stretches, ScansAgreeWithLetterByLetter) {
+// runs must never change an answer, whatever order the scans come in.
+TEST(KnownRuns, ScansAgreeWithLetterByLetter) {
   std::mt19937 rng(3);
   for (int round = 0; round < 400; ++round) {
     const std::string text = Shape(round % 6, rng);
     const int n = static_cast<int>(text.size());
     TestWindow window(text);
     for (bool scoped : {false, true}) {
-      std::optional<StretchScope> scope;
+      std::optional<KnownRunScope> scope;
       if (scoped) scope.emplace();
       for (int i = 0; i < 300; ++i) {
         // Shifts of a few letters, and multiples of the shapes' units.
