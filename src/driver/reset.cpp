@@ -15,7 +15,7 @@
 #include "factorization/secondary_tree.h"
 #include "headsearch/headsearch.h"
 #include "output/catalogs.h"
-#include "output/html.h"
+#include "output/html/html.h"
 #include "output/outputs.h"
 #include "output/overlap.h"
 #include "common/records.h"

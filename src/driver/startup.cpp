@@ -22,7 +22,7 @@
 #include "driver/reader.h"
 #include "driver/reset.h"
 #include "output/catalogs.h"
-#include "output/html.h"
+#include "output/html/html.h"
 #include "output/outputs.h"
 #include "output/overlap.h"
 

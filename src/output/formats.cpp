@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "output/catalogs.h"
-#include "output/html.h"
+#include "output/html/html.h"
 
 const OutputFormat kOutputFormats[] = {
     {"bed", nullptr, WriteBedSequence, nullptr},

@@ -13,8 +13,8 @@
 #include "common/fatal.h"
 #include "common/xml_text.h"
 #include "common/params.h"
-#include "output/html.h"
-#include "output/html_report.h"
+#include "output/html/html.h"
+#include "output/html/html_report.h"
 
 namespace {
 

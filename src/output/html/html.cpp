@@ -1,7 +1,7 @@
 // The html report's collection: each sequence, as it ends, is reduced to its
 // summary figures, its share of the period spectrum, its map (kept only for
 // the largest sequences) and its candidates for the longest repetitions.
-#include "output/html.h"
+#include "output/html/html.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "common/params.h"
-#include "output/html_report.h"
+#include "output/html/html_report.h"
 
 namespace {
 
