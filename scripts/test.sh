@@ -5,10 +5,12 @@
 # release build; the ThreadSanitizer build runs the tests of the runs with
 # several threads. The release runs have a temporary directory of their own,
 # which must be empty after them: the tests remove what they make.
+# JOBS=n limits the parallel jobs of the builds and test runs to n (default:
+# the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 scripts/setup.sh
-jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUARN_TESTS=ON -DQUARN_WERROR=ON
 cmake --build build -j"$jobs"
 tmp=$(mktemp -d)

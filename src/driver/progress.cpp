@@ -50,7 +50,10 @@ void Show(Clock::time_point now) {
   double share = progress.total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(progress.total) : 0.0;
   if (share > 100.0) share = 100.0;
   char line[160];
-  int n = std::snprintf(line, sizeof line, "\r\033[Kquarn: %d record%s, %.1f of %.1f Mb (%.0f%%), %ld:%02ld",
+  // The letters done against the bytes of the input, which count line ends
+  // and name lines too: the share is that of the input read, nearly.
+  int n = std::snprintf(line, sizeof line,
+                        "\r\033[Kquarn: %d record%s, %.1f Mb read, %.1f MB of input (%.0f%%), %ld:%02ld",
                         progress.records, progress.records == 1 ? "" : "s", static_cast<double>(done) / 1e6,
                         static_cast<double>(progress.total) / 1e6, share, seconds / 60, seconds % 60);
   if (n > 0) WriteAll(line, static_cast<size_t>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1));

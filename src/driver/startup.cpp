@@ -304,7 +304,27 @@ bool OutputGoesToStdout(int argc, char **argv) {
   return false;
 }
 
-void help() {
+// What --help tells after the options, and -h leaves out: the defaults, the
+// limits and the environment.
+const char kHelpDetails[] =
+    "\n"
+    "Defaults (n: the size of the input in bytes, of its text for gzip data; for\n"
+    "-s, its letters): -res 0 (exact repeats only), -from 1, -to n (the end),\n"
+    "-minsize 1, -maxsize n, -minperiod 1, -maxperiod n/2 (a larger value is\n"
+    "lowered to n/2), -exp 1.0, -t 1; no windows (each sequence, or stretch\n"
+    "between gaps, is one window), no gaps, flags off. -win above 5000000 is\n"
+    "lowered to 5000000.\n"
+    "Without -allowsmall, repeats whose length exceeds their period by fewer than\n"
+    "9 letters are left out as likely to occur at random.\n"
+    "-res k bounds the mismatches of each piece the search finds, not those of a\n"
+    "listed repeat: pieces of one period that overlap by two periods are joined,\n"
+    "so a repeat may hold more than k mismatches in all. What each error level\n"
+    "bounds is the error rate, mismatches / (length - period): at most 0.4, less\n"
+    "for short repeats.\n"
+    "Standard input and other streams are first copied to a temporary file in\n"
+    "$TMPDIR (or /tmp). man quarn describes every option, output and status.\n";
+
+void help(bool details) {
   PutLine("Usage:");
   PutLine("       quarn [ <options> ] { <sequencefile> | -s <sequence> }");
   PutLine("finds tandemly repeated fragments in a DNA sequence \n");
@@ -315,6 +335,7 @@ void help() {
     if (o.arg != nullptr) usage = usage + " " + o.arg;
     std::fprintf(Out(), " %-12s : %s\n", usage.c_str(), o.help);
   }
+  if (details) std::fputs(kHelpDetails, Out());
   PutLine("\nExample:");
   PutLine("quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n");
 }
@@ -452,7 +473,7 @@ void RunProgram(int argc, char **argv) {
     EndRun(status::kSuccess, Closing::None);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
-    help();
+    help(true);
     EndRun(status::kSuccess, Closing::None);
   }
   init_limits();
@@ -460,7 +481,7 @@ void RunProgram(int argc, char **argv) {
   if (textReport) logo();
   if (argc < 2) toofew();
   if (AsksForHelp(argc, argv)) {
-    help();
+    help(false);
     EndRun(status::kUsage, Closing::None);
   }
 

@@ -25,7 +25,8 @@ std::string Unescape(const std::string &text) {
   return plain;
 }
 
-// The rows of the table in the EXIT STATUS section, as "status<TAB>text".
+// The rows of the table in the EXIT STATUS section, as "status<TAB>text". A
+// text too wide for the page is a text block, "T{", its lines, "T}".
 std::vector<std::string> ManPageRows() {
   std::ifstream in(QUARN_MANPAGE);
   std::vector<std::string> rows;
@@ -35,8 +36,20 @@ std::vector<std::string> ManPageRows() {
     if (line.rfind(".SH", 0) == 0) section = line == ".SH EXIT STATUS";
     if (!section) continue;
     if (line == ".TS") { table = true; std::getline(in, line); continue; }  // its format line
-    if (line == ".TE") table = false;
-    else if (table) rows.push_back(Unescape(line));
+    if (line == ".TE") {
+      table = false;
+    } else if (table) {
+      if (line.size() >= 2 && line.compare(line.size() - 2, 2, "T{") == 0) {
+        line.erase(line.size() - 2);
+        std::string text, part;
+        while (std::getline(in, part) && part != "T}") {
+          if (!text.empty()) text += ' ';
+          text += part;
+        }
+        line += text;
+      }
+      rows.push_back(Unescape(line));
+    }
   }
   return rows;
 }

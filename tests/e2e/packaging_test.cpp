@@ -17,12 +17,24 @@ TEST(LongOptions, VersionIsOneLineWithoutBanner) {
   EXPECT_EQ(r.status, 0);
 }
 
-TEST(LongOptions, HelpIsTheHelpTextWithSuccess) {
+// --help is the text of -h without the banner, with lines on the defaults
+// and limits between the options and the example, each within 80 columns.
+TEST(LongOptions, HelpIsTheHelpTextWithDetailsAndSuccess) {
   RunResult shortForm = RunQuarn({"-h"});
   RunResult longForm = RunQuarn({"--help"});
   ASSERT_EQ(shortForm.status, 1);
   ASSERT_EQ(shortForm.out.compare(0, Banner().size(), Banner()), 0);
-  EXPECT_EQ(longForm.out, shortForm.out.substr(Banner().size()));
+  std::string text = shortForm.out.substr(Banner().size());
+  size_t example = text.rfind("\nExample:\n");
+  ASSERT_NE(example, std::string::npos);
+  ASSERT_GT(longForm.out.size(), text.size());
+  size_t added = longForm.out.size() - text.size();
+  EXPECT_EQ(longForm.out.substr(0, example), text.substr(0, example));
+  EXPECT_EQ(longForm.out.substr(example + added), text.substr(example));
+  std::istringstream details(longForm.out.substr(example, added));
+  std::string line;
+  while (std::getline(details, line)) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_NE(longForm.out.find("TMPDIR"), std::string::npos);
   EXPECT_EQ(longForm.err, "");
   EXPECT_EQ(longForm.status, 0);
 }
@@ -84,7 +96,8 @@ TEST(Progress, LineOnATerminalOnlyAndOutputUnchanged) {
     std::string args = std::string("-fasta -win 100000 -noprint -t ") + threads + " " + input;
     std::string terminal = UnderTerminal(dir, args);
     EXPECT_NE(terminal.find("\r\033[Kquarn: 1 record, "), std::string::npos) << threads;
-    EXPECT_NE(terminal.find(" Mb ("), std::string::npos) << threads;
+    EXPECT_NE(terminal.find(" Mb read, "), std::string::npos) << threads;
+    EXPECT_NE(terminal.find(" MB of input ("), std::string::npos) << threads;
     RunResult plain = RunQuarn({"-fasta", "-win", "100000", "-noprint", "-t", threads, input});
     EXPECT_EQ(ReadFile(dir + "/out"), plain.out) << threads;
     EXPECT_EQ(plain.err, "") << threads;

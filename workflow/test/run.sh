@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the workflow on small generated genomes and checks that the gathered
 # files equal one quarn run over each whole genome, that a second run has
-# nothing to do, that a bad letter fails its job with quarn's message, and
-# that the SLURM profile gives a dry run.
+# nothing to do, that a bad letter fails its job with quarn's message, that
+# an empty genome is named before any job runs, that a run killed while its
+# jobs run is done again whole after --unlock, and that the SLURM profile
+# gives a dry run.
 # Usage: workflow/test/run.sh [QUARN]   (default build/quarn)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -83,6 +85,57 @@ fi
 grep -q "incorrect symbol X at position 101" bad/logs/gamma/job0.log ||
   { cat bad.log; fail "the failed job's log lacks quarn's message"; }
 [ ! -e bad/gamma.bed ] || fail "a failed genome left a gathered file"
+
+# A genome without letters, empty or of name lines only (gzip too), ends the
+# run before any job, naming the genome, not with samtools' "Could not build
+# fai index".
+: > empty.fa
+printf '>x\n>y\n\n' | gzip > names.fa.gz
+for file in empty.fa names.fa.gz; do
+  sed -e "s/^genomes:.*/genomes: {alpha: alpha.fa, hollow: $file}/" -e 's/^outdir:.*/outdir: hollow/' \
+    config.yaml >hollow.yaml
+  if snakemake -s "$root/workflow/Snakefile" --cores 4 --configfile hollow.yaml >hollow.log 2>&1; then
+    fail "the genome $file ended with status 0"
+  fi
+  grep -q "genome hollow: $file holds no sequence letters" hollow.log ||
+    { cat hollow.log; fail "no message names the genome $file"; }
+  [ ! -e hollow ] || fail "jobs ran although the genome $file holds no letters"
+done
+
+# A run killed hard (kill -9 of snakemake and its jobs while quarn runs)
+# leaves its lock; after --unlock the next run does the cut jobs again, and
+# the gathered files are those of the whole genome. Until released, quarn's
+# jobs begin their BED output and hang; BED alone, so that the begun file is
+# a job's only output; the same program on both runs, so that nothing else
+# makes the jobs run again.
+cat > stuck-quarn <<SH
+#!/bin/sh
+if [ "\$1" = -fasta ] && [ ! -e "$tmp/released" ]; then
+  echo "cut	off"
+  touch "$tmp/stuck"
+  exec sleep 120
+fi
+exec "$quarn" "\$@"
+SH
+chmod +x stuck-quarn
+sed -e 's/^genomes:.*/genomes: {alpha: alpha.fa}/' -e 's/^outdir:.*/outdir: killed/' \
+  -e 's/^formats:.*/formats: [bed]/' -e "s|^quarn:.*|quarn: $tmp/stuck-quarn|" config.yaml >killed.yaml
+setsid snakemake -s "$root/workflow/Snakefile" --cores 4 --configfile killed.yaml >stuck.log 2>&1 &
+leader=$!
+for _ in $(seq 600); do [ -e stuck ] && break; sleep 0.1; done
+[ -e stuck ] || { kill -KILL -- "-$leader"; cat stuck.log; fail "no job started"; }
+kill -KILL -- "-$leader"
+{ wait "$leader"; } 2>/dev/null || true
+touch released
+if snakemake -s "$root/workflow/Snakefile" --cores 4 --configfile killed.yaml >locked.log 2>&1; then
+  fail "a run after a killed one went on without --unlock"
+fi
+grep -q -- "--unlock" locked.log || { cat locked.log; fail "the locked run does not name --unlock"; }
+snakemake -s "$root/workflow/Snakefile" --cores 4 --configfile killed.yaml --unlock >unlock.log 2>&1 ||
+  { cat unlock.log; fail "--unlock failed"; }
+snakemake -s "$root/workflow/Snakefile" --cores 4 --configfile killed.yaml >resumed.log 2>&1 ||
+  { cat resumed.log; fail "the run after --unlock failed"; }
+cmp whole-alpha.bed killed/alpha.bed || fail "after a killed run, alpha.bed is not that of the whole genome"
 
 # The cluster profile parses (nothing can be submitted here).
 sed -e 's/^outdir:.*/outdir: cluster/' config.yaml >cluster.yaml
