@@ -19,6 +19,7 @@
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/stretches.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/params.h"
 #include "common/window.h"
@@ -31,7 +32,7 @@ constinit thread_local int repLength = 0;
 namespace {
 
 [[noreturn]] void NoMemoryForChecking() {
-  std::fprintf(Out(), "Not enough memory for checking repeats\n");
+  WriteFailure("Not enough memory for checking repeats\n");
   EndRun(status::kNoMemoryCheckingRepeats, Closing::None);
 }
 
