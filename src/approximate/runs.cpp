@@ -10,6 +10,7 @@
 #include "common/status.h"
 #include "common/known_runs.h"
 #include "common/window.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/handover.h"
 #include "common/params.h"
@@ -47,7 +48,7 @@ bool TooDense(int c, int len) {
 void NewInitLists() {
   initLists = NewListArray(maxInitPstn);
   if (initLists == nullptr) {
-    std::fprintf(Out(), "Not enough memory for checking the repeats\n");
+    WriteFailure("Not enough memory for checking the repeats\n");
     EndRun(status::kNoMemoryCheckingRuns, Closing::None);
   }
 }
@@ -76,7 +77,7 @@ void NextTransRep() {
 void AppendTransRep(int code) {
   TransRep *rec = static_cast<TransRep *>(QuarnMalloc(sizeof(TransRep)));
   if (rec == nullptr) {
-    std::fprintf(Out(), "Not enough memory for this step.\n");
+    WriteFailure("Not enough memory for this step.\n");
     EndRun(code, Closing::None);
   }
   rec->period = repPrd;

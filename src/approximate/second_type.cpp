@@ -10,6 +10,7 @@
 #include "common/repnode.h"
 #include "common/status.h"
 #include "common/window.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
@@ -71,7 +72,7 @@ void CopyFactorRepeats() {
 void NewSecondTypeRepeat(int period, int endPstn) {
   RepNode *node = NewRepNode(period, startRep, endPstn);
   if (node == nullptr) {
-    std::fprintf(Out(), "The output is too big.\nNarrow the period bounds.\n");
+    WriteFailure("The output is too big.\nNarrow the period bounds.\n");
     EndRun(status::kOutputTooBigCopies, Closing::None);
   }
   *nextRepPtr = node;

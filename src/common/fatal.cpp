@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/failure.h"
 #include "common/params.h"
 #include "common/status.h"
 #include "common/streams.h"
@@ -69,6 +70,10 @@ void FinishRun(int code) {
 }
 
 void EndRunNoMemoryForRepetitions(FILE *stream, int code, Closing closing) {
-  std::fputs("Not enough memory for saving the repetitions\n", stream);
+  const char message[] = "Not enough memory for saving the repetitions\n";
+  if (stream == Out())
+    WriteFailure("%s", message);
+  else
+    std::fputs(message, stream);
   EndRun(code, closing);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "common/alloc.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/status.h"
 #include "common/streams.h"
@@ -191,8 +192,7 @@ RepNode **NewListArray(long count) {
 void NewFirstTypeRepeat(int initPstn, int endPstn) {
   RepNode *node = NewRepNode(Period, initPstn, endPstn);
   if (node == nullptr) {
-    std::fprintf(Out(), "The output is too big.\n");
-    std::fprintf(Out(), "Narrow the Period bounds.\n");
+    WriteFailure("The output is too big.\nNarrow the Period bounds.\n");
     EndRun(status::kOutputTooBigHeads, Closing::None);
   }
   node->next = presortLists[endPstn];

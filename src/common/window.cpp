@@ -27,7 +27,8 @@ std::int64_t SetDblMinPer(int period) {
 }
 
 WindowStart CaptureWindowStart() {
-  return {start_pstn, prevLetterCheck, nextLetterCheck, repetitionsOpen, threadDraws};
+  return {start_pstn, prevLetterCheck, nextLetterCheck, repetitionsOpen, threadDraws,
+          sequenceLabel};
 }
 
 void ApplyWindowStart(const WindowStart &from) {
@@ -36,4 +37,5 @@ void ApplyWindowStart(const WindowStart &from) {
   nextLetterCheck = from.next;
   repetitionsOpen = from.repetitions;
   threadDraws = from.draws;
+  sequenceLabel = from.label;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/failure.h"
 #include "common/random.h"
 
 // Views of the window letters.
@@ -30,14 +31,16 @@ std::int64_t SetDblMinPer(int period);
 
 // What the search of a window takes over from the thread that framed it: its
 // place in the sequence, the letters around it, whether the report's
-// repetitions element is open, and the state of the draws. A run with
-// several threads hands it to the worker that searches the window.
+// repetitions element is open, the state of the draws, and what messages
+// call the sequence. A run with several threads hands it to the worker that
+// searches the window.
 struct WindowStart {
   int start;             // start_pstn
   unsigned char prev;    // prevLetterCheck
   unsigned char next;    // nextLetterCheck
   int repetitions;       // repetitionsOpen
   RandomDraws draws;     // threadDraws
+  SequenceLabel label;   // sequenceLabel
 };
 // The values of this thread, and their setting on this thread.
 WindowStart CaptureWindowStart();

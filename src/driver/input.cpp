@@ -13,6 +13,7 @@
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/xml_text.h"
 #include "driver/gaps.h"
@@ -87,6 +88,16 @@ void EndIfBroken(FILE *file) {
 
 bool EndsSequence(int c) { return c == EOF || (situation == 1 && c == '>'); }
 
+// After a carriage return: whether a line feed follows, read with it (the
+// two end a line, as a line feed alone does); otherwise the byte after it is
+// left for the next read.
+bool LineFeedFollows(FILE *file) {
+  int next = getc_unlocked(file);
+  if (next == '\n') return true;
+  if (next != EOF) ungetc(next, file);
+  return false;
+}
+
 // Reads the letters of the sequence straight into `into`, up to n of them,
 // with the line ends skipped; c becomes the character after them, as
 // RetrieveChar gives it (an error of the stream ends the run).  Returns the
@@ -102,7 +113,7 @@ int RetrieveLetters(FILE *file, char *into, int n, int &c) {
       into[k++] = static_cast<char>(ch);
       continue;
     }
-    if (ch == '\n') continue;
+    if (ch == '\n' || (ch == '\r' && LineFeedFollows(file))) continue;
     if (ch == EOF || (fasta && ch == '>') || k == n) break;
     into[k++] = static_cast<char>(ch);
   }
@@ -208,7 +219,10 @@ void SearchWindow(char *window, int length) {
     mismatchProgram(window, length);
 }
 
-void SetInputFile(const char *path) { inputPath = path; }
+void SetInputFile(const char *path) {
+  inputPath = path;
+  sequenceLabel = {SequenceLabel::PlainFile, path, 0};
+}
 
 int RetrieveByte(FILE *file) {
   // One thread reads the input: the byte needs no lock of the stream.
@@ -221,12 +235,13 @@ int RetrieveChar(FILE *file) {
   int c;
   do {
     c = RetrieveByte(file);
-  } while (c == '\n');
+  } while (c == '\n' || (c == '\r' && LineFeedFollows(file)));
   if (!EndsSequence(c)) CountLetter();
   return c;
 }
 
 void ProcessSeqFromCommandLine(const char *sequence) {
+  sequenceLabel = {};
   int n = inputLength;
   char *buffer = NewSequenceBuffer(n);
   std::memcpy(buffer + 2, sequence, static_cast<size_t>(n));
@@ -343,6 +358,10 @@ int ReadSeqName(FILE *file) {
   int stored = 0;
   int c = RetrieveByte(file);
   while (c != '\n' && c != EOF) {
+    if (c == '\r' && LineFeedFollows(file)) {
+      c = '\n';
+      break;
+    }
     if (stored < 80) name[stored++] = static_cast<char>(c);
     NoteNameByte(c);
     c = RetrieveByte(file);
@@ -350,6 +369,10 @@ int ReadSeqName(FILE *file) {
   name[stored] = '\0';
   const char *shown = name;
   while (*shown == ' ') ++shown;
+  // The messages name the record by its first word, as the -o formats do.
+  const char *word = shown + std::strspn(shown, " \t\r");
+  sequenceLabel.record += 1;
+  sequenceLabel.name.assign(word, std::strcspn(word, " \t\r"));
   if (xmloutput) {
     std::fputs("<sequence-name>", output_file);
     WriteXmlText(shown);
@@ -362,6 +385,7 @@ int ReadSeqName(FILE *file) {
 }
 
 void ProcessFastaRecords(FILE *file) {
+  sequenceLabel = {SequenceLabel::FastaRecord, "", 0};
   int c;
   do {
     ProgressRecord();

@@ -16,16 +16,19 @@ void ProcessSeqFromCommandLine(const char *sequence);
 // another record follows.
 int ProcessSeqFromFile(FILE *file);
 // Reads a FASTA name line (its '>' consumed) and reports the name; returns the
-// character that ended the line: '\n' or EOF.
+// character that ended the line: '\n' (also for a carriage return and line
+// feed) or EOF.
 int ReadSeqName(FILE *file);
-// The next character of `file` that is not a line feed, or EOF.
+// The next character of `file` that is no line end (a line feed, or a
+// carriage return before one), or EOF.
 int RetrieveChar(FILE *file);
 
 // The record loop of a FASTA file whose first '>' has been read.
 void ProcessFastaRecords(FILE *file);
 // The next raw byte of `file`, or EOF; a read error ends the run.
 int RetrieveByte(FILE *file);
-// The path of the input file, for the messages on read errors.
+// The path of the input file, for the messages on read errors and on the
+// letters of a plain file.
 void SetInputFile(const char *path);
 
 // The per-window steps on the framed window `window` of `length` letters,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/status.h"
 #include "common/streams.h"
 
@@ -41,8 +42,12 @@ TextSource source;
 // run ends.
 char streamBuffer[kChunk];
 
-[[noreturn]] void CannotOpen(const char *path) {
-  std::fprintf(Err(), "Error: Cannot open file '%s'!\n", path);
+// `error`: the system's reason, an errno value.
+[[noreturn]] void CannotOpen(const char *path, int error) {
+  std::fprintf(Err(), "Error: Cannot open file '%s': %s\n", path, std::strerror(error));
+  // A name that starts with a dash is most likely an option put last.
+  if (path[0] == '-' && path[1] != '\0')
+    std::fputs(kSequenceFileLast, Err());
   EndRun(status::kCannotOpenInput, Closing::Head);
 }
 
@@ -190,9 +195,10 @@ int CloseText(void *cookie) {
 FILE *OpenSequenceInput(const char *path, std::int64_t &length) {
   bool standardInput = std::strcmp(path, "-") == 0;
   int fd = standardInput ? STDIN_FILENO : open(path, O_RDONLY);
-  if (fd < 0) CannotOpen(path);
+  if (fd < 0) CannotOpen(path, errno);
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) CannotOpen(path);
+  if (fstat(fd, &info) != 0) CannotOpen(path, errno);
+  if (S_ISDIR(info.st_mode)) CannotOpen(path, EISDIR);
 
   off_t base = 0;
   if (S_ISREG(info.st_mode)) {

@@ -51,6 +51,7 @@ void ResetWindow() {
   dblMinPer = 2;
   repetitionsOpen = 0;
   threadDraws = RandomDraws{};
+  sequenceLabel = {};
 }
 
 // Every pointer into memory of a run; the memory itself is given back (or,

@@ -1,7 +1,10 @@
 #include "driver/startup.h"
 #include "common/streams.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <variant>
 
 #include "common/status.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/xml_text.h"
 #include "driver/input.h"
@@ -21,6 +25,7 @@
 #include "driver/progress.h"
 #include "driver/reader.h"
 #include "driver/reset.h"
+#include "encoding/messages.h"
 #include "output/catalogs.h"
 #include "output/html/html.h"
 #include "output/outputs.h"
@@ -65,13 +70,26 @@ int IntValue(const char *text) {
 
 float RealValue(const char *text) { return static_cast<float>(std::atof(text)); }
 
+// Whether the reading above finds a number in `text` at all.
+bool IsInteger(const char *text) {
+  char *end;
+  std::strtol(text, &end, 10);
+  return end != text;
+}
+bool IsReal(const char *text) {
+  char *end;
+  std::strtod(text, &end);
+  return end != text;
+}
+
 FILE *CreateOutputFile(const char *path, int code, bool xml) {
   FILE *file = std::fopen(path, "w");
   if (file == nullptr) {
     if (xml)
-      std::fputs("Error: cannot open xml output file\n", Err());
+      std::fprintf(Err(), "Error: cannot open xml output file '%s': %s\n", path,
+                   std::strerror(errno));
     else
-      std::fprintf(Err(), "Error: cannot open file %s\n", path);
+      std::fprintf(Err(), "Error: cannot open file %s: %s\n", path, std::strerror(errno));
     EndRun(code, Closing::None);
   }
   return file;
@@ -95,10 +113,15 @@ void OpenFilterFile(const char *path) {
 // The checks of the values, also asked by the look-ahead over the command
 // line before any output is created: whether the walk takes the value and
 // goes on.
-bool AtLeastOne(const char *, const char *value) { return IntValue(value) >= 1; }
+bool AtLeastOne(const char *, const char *value) {
+  return IsInteger(value) && IntValue(value) >= 1;
+}
+bool AtLeastZero(const char *, const char *value) {
+  return IsInteger(value) && IntValue(value) >= 0;
+}
 
 // Written so that NaN, which compares false with everything, fails too.
-bool AboveOne(const char *, const char *value) { return RealValue(value) > 1.0; }
+bool AboveOne(const char *, const char *value) { return IsReal(value) && RealValue(value) > 1.0; }
 
 // An output file: it can be created; its path is noted for the clash check.
 bool NoteFilePath(const char *option, const char *path) { return NoteOutputPath(option, path); }
@@ -152,7 +175,7 @@ constexpr Option kOptions[] = {
     {.names = {"-fasta"}, .kind = Kind::Flag, .target = &fastaGiven,
      .help = "allows DNA sequences in FASTA format \n"},
     {.names = {"-res", "-err", "-resolution"}, .kind = Kind::Integer, .target = &lim,
-     .check = AtLeastOne, .arg = "n", .help = "\"resolution\" (error level)"},
+     .check = AtLeastZero, .arg = "n", .help = "\"resolution\" (error level)"},
     {.names = {"-from"}, .kind = Kind::Integer, .target = &from, .check = AtLeastOne, .arg = "n",
      .help = "starting position n"},
     {.names = {"-to"}, .kind = Kind::Integer, .target = &to, .check = AtLeastOne, .arg = "n",
@@ -236,6 +259,27 @@ const Option *FindOption(const char *name) {
   return nullptr;
 }
 
+[[noreturn]] void NotANumber(const char *option, const char *value, int code) {
+  std::fprintf(Err(), "Error: Argument %s (='%s') is not a number!\n", option,
+               ShownBytes(value).c_str());
+  EndRun(code, Closing::None);
+}
+
+// After the message on the unknown option `option`: what was likely meant.
+void UnknownOptionHint(const char *option) {
+  const bool dashed = option[0] == '-';
+  // --fasta or fasta for -fasta.
+  std::string meant = dashed ? option + 1 : std::string("-") + option;
+  if ((!dashed || option[1] == '-') && FindOption(meant.c_str()) != nullptr) {
+    std::fprintf(Err(), "       Did you mean %s? Options are written with one dash.\n",
+                 meant.c_str());
+    return;
+  }
+  struct stat info;
+  if (std::strcmp(option, "-") == 0 || (!dashed && stat(option, &info) == 0))
+    std::fputs(kSequenceFileLast, Err());
+}
+
 // Applies the option `o`, given as `option`, with the argument after it.
 void Apply(const Option &o, const char *option, const char *value) {
   switch (o.kind) {
@@ -249,8 +293,10 @@ void Apply(const Option &o, const char *option, const char *value) {
       break;
     case Kind::Integer:
       if (!o.check(option, value)) {
-        std::fprintf(Err(), "Error: Argument %s (=%d) must be greater or equal to 1!\n", option,
-                     IntValue(value));
+        if (!IsInteger(value))
+          NotANumber(option, value, status::kBadIntegerValue);
+        std::fprintf(Err(), "Error: Argument %s (=%d) must be greater or equal to %d!\n", option,
+                     IntValue(value), o.check == AtLeastZero ? 0 : 1);
         EndRun(status::kBadIntegerValue, Closing::None);
       }
       *std::get<int *>(o.target) = IntValue(value);
@@ -259,6 +305,7 @@ void Apply(const Option &o, const char *option, const char *value) {
       float &real = *std::get<float *>(o.target);
       real = RealValue(value);
       if (!o.check(option, value)) {
+        if (!IsReal(value)) NotANumber(option, value, status::kBadExponent);
         std::fprintf(Err(), "Error: Argument %s (=%f) must be greater than 1.0!\n", option,
                      static_cast<double>(real));
         EndRun(status::kBadExponent, Closing::None);
@@ -495,6 +542,7 @@ void RunProgram(int argc, char **argv) {
     const Option *o = FindOption(option);
     if (o == nullptr) {
       std::fprintf(Err(), "Error: unrecognized option : %s.\n", option);
+      UnknownOptionHint(option);
       wrongcall();
       EndRun(status::kUsage, Closing::None);
     }
@@ -529,7 +577,7 @@ void RunProgram(int argc, char **argv) {
       } else {
         int c = RetrieveByte(file);
         if (c != '>') {
-          std::fputs("Error: fasta file must start with '>'\n", Err());
+          WriteNotFasta(c);
           EndRun(status::kFastaWithoutHeader, Closing::Results);
         }
         ProcessFastaRecords(file);

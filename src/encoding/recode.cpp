@@ -8,8 +8,10 @@
 #include "common/random.h"
 #include "common/status.h"
 #include "common/window.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/params.h"
+#include "encoding/messages.h"
 
 namespace {
 
@@ -68,17 +70,17 @@ void Recode(int L, const char *letters, const char *warning) {
     if (code <= 0) {
       if (x[i] == 0) break;
       if (code == kTooManyAmbiguous) {
-        std::fputs("Error: Too many N's in the window\n", Err());
+        WriteTooManyN(start_pstn + 1, start_pstn + L);
         EndRun(status::kTooManyN, Closing::Window);
       }
-      std::fprintf(Out(), "Error: input sequence has incorrect symbol %c at position %d\n", x[i], i + start_pstn);
+      WriteBadLetter(x + i, i + start_pstn);
       EndRun(status::kBadLetter, Closing::Window);
     }
     x[i] = out[code];
     codes[i] = static_cast<unsigned char>(code);
   }
   if (i != L + 1) {
-    std::fprintf(Out(), "Error: input sequence has special zero symbol at position %d\n", i + start_pstn);
+    WriteFailure("Error: input sequence has special zero symbol at position %d\n", i + start_pstn);
     EndRun(status::kZeroByte, Closing::None);
   }
   seq_factor_copy[L + 1] = 0;

@@ -8,6 +8,7 @@
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/params.h"
 #include "exact/extension.h"
@@ -118,7 +119,7 @@ void print_mrepeat(int init, int end, int period) {
 void Savequarn() {
   allReps = NewListArray(oldPerBnd);
   if (allReps == nullptr) {
-    std::fputs("Error: Not enough memory for storing exact repeats\n", Out());
+    WriteFailure("Error: Not enough memory for storing exact repeats\n");
     EndRun(status::kNoMemoryWindow, Closing::Window);
   }
   SetListingLimit();

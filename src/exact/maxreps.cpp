@@ -7,6 +7,7 @@
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/params.h"
 #include "encoding/recode.h"
@@ -83,9 +84,9 @@ void ComputePerBound() {
   const int m = numFact;
   const int *B = factorBgns;
   if (m <= 2) {
-    std::fprintf(Out(), "Error: number of errors is too big for this sequence\n");
-    std::fprintf(Out(), "       (or the sequence has too regular structure)\n");
-    std::fprintf(Out(), "       Run with a smaller number of errors\n");
+    WriteFailure("Error: number of errors is too big for this sequence\n"
+                 "       (or the sequence has too regular structure)\n"
+                 "       Run with a smaller number of errors\n");
     EndRun(status::kTooManyErrors, Closing::Window);
   }
   oldPerBnd = B[2];

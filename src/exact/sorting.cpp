@@ -7,6 +7,7 @@
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/params.h"
 #include "exact/maxreps.h"
@@ -87,8 +88,7 @@ void CopyFactorExactRepeats() {
     for (; source != nullptr && source->endPstn < copyEnd; source = source->next) {
       RepNode *run = NewRepNode(source->period, s, source->endPstn + shift);
       if (run == nullptr) {
-        std::fputs("The output is too big.\n", Out());
-        std::fputs("Narrow the period bounds.\n", Out());
+        WriteFailure("The output is too big.\nNarrow the period bounds.\n");
         EndRun(status::kOutputTooBigCopies, Closing::None);
       }
       *tail = run;

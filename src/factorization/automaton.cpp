@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/streams.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "factorization/zeroed_memory.h"
 
@@ -14,7 +15,7 @@ constinit thread_local ZeroedRegion workRegion;
 
 [[noreturn]] void Fail(int code) {
   GiveBackZeroed(workRegion);
-  std::fprintf(Out(), "Not enough memory for factorization\n");
+  WriteFailure("Not enough memory for factorization\n");
   EndRun(code, Closing::None);
 }
 

@@ -10,6 +10,7 @@
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/streams.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/window.h"
 #include "factorization/automaton.h"
@@ -42,7 +43,7 @@ namespace {
 constexpr int kPrefetchAhead = 12;
 
 [[noreturn]] void FailMemory(const char *message, int code) {
-  std::fprintf(Out(), "%s\n", message);
+  WriteFailure("%s\n", message);
   EndRun(code, Closing::None);
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/alloc.h"
 #include "common/status.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "factorization/factorize.h"
 #include "factorization/zeroed_memory.h"
@@ -24,7 +25,7 @@ int NumSecArrays(int length) { return length / kSecArrNodes + 1; }
 constexpr size_t kSecArrBytes = sizeof(SecNode) * kSecArrNodes;
 
 [[noreturn]] void FailFirstSecArray() {
-  std::fprintf(Out(), "Can't allocate memory for first secondary array\n");
+  WriteFailure("Can't allocate memory for first secondary array\n");
   EndRun(status::kNoMemoryFirstSecondaryArray, Closing::None);
 }
 
@@ -44,7 +45,7 @@ SecNode *AllocSecStorage(int length) {
 
 void AllocSecArray(int index, int code) {
   if (!MapInZeroed(secRegion, kSecArrBytes * index, kSecArrBytes)) {
-    std::fprintf(Out(), "Can't allocate memory for %d-th secondary array\n", index + 1);
+    WriteFailure("Can't allocate memory for %d-th secondary array\n", index + 1);
     EndRun(code, Closing::None);
   }
   secTree[index] = reinterpret_cast<SecNode *>(secRegion.base) + static_cast<size_t>(index) * kSecArrNodes;

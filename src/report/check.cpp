@@ -15,6 +15,7 @@
 #include "common/alloc.h"
 #include "common/compare.h"
 #include "common/status.h"
+#include "common/failure.h"
 #include "common/known_runs.h"
 #include "common/fatal.h"
 #include "common/params.h"
@@ -28,7 +29,7 @@ constinit thread_local int repLength = 0;
 namespace {
 
 [[noreturn]] void NoMemoryForChecking() {
-  std::fprintf(Out(), "Not enough memory for checking repeats\n");
+  WriteFailure("Not enough memory for checking repeats\n");
   EndRun(status::kNoMemoryCheckingRepeats, Closing::None);
 }
 

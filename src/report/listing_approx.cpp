@@ -9,6 +9,7 @@
 #include "common/repnode.h"
 #include "common/status.h"
 #include "common/window.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/params.h"
 #include "report/check.h"
@@ -20,7 +21,7 @@ void Per2InitLists() {
   maxInitPstn = LastWindow ? lenWrd - minperiod : oldPerBnd + step;
   initLists = NewListArray(maxInitPstn);
   if (initLists == nullptr) {
-    std::fprintf(Out(), "Error: Not enough memory for storing repeats\n");
+    WriteFailure("Error: Not enough memory for storing repeats\n");
     EndRun(status::kNoMemoryWindow, Closing::Window);
   }
   for (int p = oldPerBnd - 1; p >= minperiod; --p) {

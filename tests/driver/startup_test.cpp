@@ -23,14 +23,19 @@ const char kUsage[] =
     "Try quarn -help\n";
 
 // Every name of every integer option is known to the walk, takes a value,
-// and is refused under the name it was given.
-TEST(OptionNames, EveryIntegerOptionRefusesZeroUnderItsOwnName) {
+// and is refused under the name it was given: below its least value (0 for
+// the resolution, 1 for the others), and when the value is no number.
+TEST(OptionNames, EveryIntegerOptionRefusesBadValuesUnderItsOwnName) {
   for (const char *name : {"-from", "-to", "-w", "-win", "-window", "-gaps", "-t", "-threads",
                            "-err", "-res", "-resolution", "-minp", "-minperiod", "-maxp",
                            "-maxperiod", "-minsize", "-maxsize"}) {
-    RunResult r = RunQuarn({name, "0", "-s", "ACGT"});
-    EXPECT_EQ(r.err,
-              std::string("Error: Argument ") + name + " (=0) must be greater or equal to 1!\n");
+    const bool resolution = std::string(name).find("-res") == 0 || std::string(name) == "-err";
+    RunResult r = RunQuarn({name, resolution ? "-1" : "0", "-s", "ACGT"});
+    EXPECT_EQ(r.err, std::string("Error: Argument ") + name + (resolution ? " (=-1)" : " (=0)") +
+                         " must be greater or equal to " + (resolution ? "0" : "1") + "!\n");
+    EXPECT_EQ(r.status, 8) << name;
+    r = RunQuarn({name, "x1", "-s", "ACGT"});
+    EXPECT_EQ(r.err, std::string("Error: Argument ") + name + " (='x1') is not a number!\n");
     EXPECT_EQ(r.status, 8) << name;
   }
 }
@@ -88,8 +93,8 @@ const LookAheadCase kLookAheadCases[] = {
     {"UnknownOptionTakesTheNextArgument", {"-foo", "x", "-o", "bed=-", "in.fa"}, false, kUnknown,
      1},
     {"UnknownOptionHidesTheOutputAfterIt", {"-foo", "-o", "bed=-", "in.fa"}, true, kUnknown, 1},
-    {"RefusedValueIsPassedOver", {"-res", "0", "-o", "bed=-", "in.fa"}, false,
-     "Error: Argument -res (=0) must be greater or equal to 1!\n", 8},
+    {"RefusedValueIsPassedOver", {"-res", "-1", "-o", "bed=-", "in.fa"}, false,
+     "Error: Argument -res (=-1) must be greater or equal to 0!\n", 8},
     {"OutputAfterTheSequenceIsNoOption", {"-minperiod", "5", "-s", "ACGTACGT", "-o", "bed=-"}, true,
      "", 0},
     {"OutputAsTheLastPairLeavesNoInput", {"-o", "bed=-"}, false,

@@ -5,6 +5,7 @@
 // and leaves an XML report that a parser accepts.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <set>
@@ -38,6 +39,27 @@ std::string Twice(const std::string &output, const std::string &earlier) {
 std::string Range(const std::string &option, const std::string &value) {
   return "Error: Argument " + option + " (=" + value + ") must be greater or equal to 1!\n";
 }
+
+std::string NotANumber(const std::string &option, const std::string &value) {
+  return "Error: Argument " + option + " (='" + value + "') is not a number!\n";
+}
+
+// The message on a byte that is no letter: the byte as shown, its position,
+// the sequence, and the likely cause.
+std::string BadSymbol(const std::string &symbol, int at, const std::string &of,
+                      const std::string &hint) {
+  return "Error: input sequence has incorrect symbol " + symbol + " at position " +
+         std::to_string(at) + " of " + of + "\n       " + hint + "\n";
+}
+const char kOnlyDna[] = "Only the letters A, C, G, T and N are read, in either case.";
+const char kUseFasta[] = "FASTA input? Use -fasta.";
+
+const char kUsage[] =
+    "Usage: quarn [ options ] { sequencefile | -s sequence }\nTry quarn -help\n";
+std::string Unknown(const std::string &option, const std::string &hint) {
+  return "Error: unrecognized option : " + option + ".\n       " + hint + "\n" + kUsage;
+}
+const char kFileLast[] = "The sequence file must be the last argument, after the options.";
 
 struct BadCase {
   const char *name;
@@ -94,6 +116,13 @@ TEST_P(BadInput, EndsCleanlyAndLeavesTheInputAlone) {
 const std::string kTwelve = "ACGTACGTAAAA";
 const std::string kName79 = std::string(79, 'x');
 
+// Two records, the second of three windows with a bad letter in the last.
+const std::string kLaterFile = ">a\nACGT\n>b x\nACGTACGTACGTXACG\n";
+const std::string kLaterBad = BadSymbol("X", 13, "sequence 'b'", kOnlyDna);
+const std::string kLaterOut = "Processing sequence 'a'\n" + Window(1, 4) + kNoRepeats +
+                              "Processing sequence 'b x'\n" + Window(1, 8) + kNoRepeats +
+                              Window(5, 12) + kNoRepeats + Window(9, 16) + kLaterBad;
+
 const BadCase kCases[] = {
     // Doubled period bounds beyond the range of an int.
     {"MinPeriodWhoseDoubleOverflows", {"-minperiod", "1073741824", "-s", kTwelve}, "",
@@ -128,7 +157,7 @@ const BadCase kCases[] = {
     {"MaxSizeBeyondLong", {"-maxsize", "999999999999999999999999", "-minsize", "5", "-minperiod", "5",
       "-s", "ACGTACGT"}, "", Window(1, 8) + kTooShort, "", 0},
     {"ToEqualToFrom", {"-from", "5", "-to", "5", "-s", "ACGTACGT"}, "", Window(5, 5) + kTooShort, "", 0},
-    {"EmptyValue", {"-maxsize", "", "-s", "ACGT"}, "", "", Range("-maxsize", "0"), 8},
+    {"EmptyValue", {"-maxsize", "", "-s", "ACGT"}, "", "", NotANumber("-maxsize", ""), 8},
     // The exponent.
     {"ExponentNaN", {"-exp", "nan", "-s", "ACGT"}, "", "",
      "Error: Argument -exp (=nan) must be greater than 1.0!\n", 9},
@@ -166,11 +195,11 @@ const BadCase kCases[] = {
     {"ReplacedXmlOutputWasTheInput", {"-xmloutput", "in.fa", "-xmloutput", "o.xml", "in.fa"}, "ACGT\n",
      "", Clash("in.fa"), 24},
     // The walk stops at the refused value, but the output before it is created.
-    {"OutputIsTheInputBeforeBadValue", {"-xmloutput", "in.fa", "-res", "0", "in.fa"}, "ACGT\n", "",
+    {"OutputIsTheInputBeforeBadValue", {"-xmloutput", "in.fa", "-res", "-1", "in.fa"}, "ACGT\n", "",
      Clash("in.fa"), 24},
     // The walk stops where the first output cannot be created; the rest is never reached.
     {"OutputInMissingDirectoryComesFirst", {"-xmloutput", "nodir/o.xml", "-filter", "in.fa", "in.fa"},
-     "ACGT\n", "", "Error: cannot open xml output file\n", 2},
+     "ACGT\n", "", "Error: cannot open xml output file 'nodir/o.xml': No such file or directory\n", 2},
     // Two streams on one file.
     {"XmlOutputAndFilterOnOneFile", {"-res", "2", "-fasta", "-xmloutput", "same.out", "-filter",
       "same.out", "in.fa"}, ">r\nACGTACGT\n", "", Twice("same.out", "same.out"), 24},
@@ -184,19 +213,21 @@ const BadCase kCases[] = {
       "-minperiod", "5", "-s", "ACGTACGT"}, "", kTooShort + Written("o.xml"), "", 0, {"j", "o.xml"},
      "o.xml"},
     {"EmptyOutputPathCannotBeCreated", {"-xmloutput", "", "-filter", "", "-s", "ACGT"}, "", "",
-     "Error: cannot open xml output file\n", 2},
+     "Error: cannot open xml output file '': No such file or directory\n", 2},
     {"DevicesMayBeShared", {"-xmloutput", "/dev/null", "-filter", "/dev/null", "-minperiod", "5", "-s",
       "ACGTACGT"}, "", kTooShort + Written("/dev/null"), "", 0},
     {"UnknownOptionBeforeClash", {"-xmloutput", "a", "-foo", "-filter", "a", "x"}, "", "",
      "Error: unrecognized option : -foo.\nUsage: quarn [ options ] { sequencefile | -s sequence }\n"
      "Try quarn -help\n", 1, {"a"}},
-    // Input text that is no XML.
+    // Input text that is no XML; the messages show such bytes escaped.
     {"ControlByteInSequence", {"-xmloutput", "o.xml", "-s", "ACGT\x01" "ACGT"}, "",
-     "Error: input sequence has incorrect symbol \x01 at position 5\n" + Written("o.xml"), "", 16,
-     {"o.xml"}, "o.xml", "<input-sequence>\n\tACGT" + R + "ACGT\n"},
+     BadSymbol("\\x01", 5, "the -s sequence", kOnlyDna) + Written("o.xml"),
+     BadSymbol("\\x01", 5, "the -s sequence", kOnlyDna), 16, {"o.xml"}, "o.xml",
+     "<input-sequence>\n\tACGT" + R + "ACGT\n"},
     {"InvalidByteInSequence", {"-xmloutput", "o.xml", "-s", "AC\xFFGT"}, "",
-     "Error: input sequence has incorrect symbol \xFF at position 3\n" + Written("o.xml"), "", 16,
-     {"o.xml"}, "o.xml", "<input-sequence>\n\tAC" + R + "GT\n"},
+     BadSymbol("\\xff", 3, "the -s sequence", kOnlyDna) + Written("o.xml"),
+     BadSymbol("\\xff", 3, "the -s sequence", kOnlyDna), 16, {"o.xml"}, "o.xml",
+     "<input-sequence>\n\tAC" + R + "GT\n"},
     {"NameOfOneContinuationByte", {"-fasta", "-xmloutput", "o.xml", "-minperiod", "5", "in.fa"},
      ">\x82\nACGT\n", kTooShort + Written("o.xml"), "", 0, {"o.xml"}, "o.xml",
      "<sequence-name>" + R + "</sequence-name>\n"},
@@ -206,24 +237,131 @@ const BadCase kCases[] = {
     {"NameCutInsideCharacterText", {"-fasta", "-minperiod", "5", "in.fa"},
      ">" + kName79 + "\xC3\xA9tail\nACGT\n",
      "Processing sequence '" + kName79 + "\xC3'\n" + Window(1, 4) + kTooShort, "", 0},
-    {"CarriageReturnInNameKept", {"-fasta", "-xmloutput", "o.xml", "-minperiod", "5", "in.fa"},
-     ">r\r\nACGT\n", kTooShort + Written("o.xml"), "", 0, {"o.xml"}, "o.xml",
-     "<sequence-name>r\r</sequence-name>\n"},
+    // A carriage return before a line feed ends the line with it; any other
+    // one is a byte of its line.
+    {"CarriageReturnBeforeLineFeedEndsTheName", {"-fasta", "-xmloutput", "o.xml", "-minperiod", "5",
+      "in.fa"}, ">r\r\nACGT\r\n", kTooShort + Written("o.xml"), "", 0, {"o.xml"}, "o.xml",
+     "<sequence-name>r</sequence-name>\n"},
+    {"LoneCarriageReturnInNameKept", {"-fasta", "-xmloutput", "o.xml", "-minperiod", "5", "in.fa"},
+     ">r\rs\r\r\nACGT\n", kTooShort + Written("o.xml"), "", 0, {"o.xml"}, "o.xml",
+     "<sequence-name>r\rs\r</sequence-name>\n"},
+    {"CarriageReturnLineEndsInPlainFile", {"-minperiod", "5", "in.fa"}, "ACGT\r\nAC\r\n\r\nGT\r\n",
+     Window(1, 8) + kTooShort, "", 0},
+    {"LoneCarriageReturnIsNoLetter", {"in.fa"}, "ACGT\rACGT\r\n",
+     Window(1, 9) +
+         BadSymbol("\\r", 5, "file 'in.fa'", "A carriage return is read only before a line feed (CR LF)."),
+     BadSymbol("\\r", 5, "file 'in.fa'", "A carriage return is read only before a line feed (CR LF)."),
+     16},
     // Broken sequence files and outputs that cannot be written.
     {"MissingFileRegisteredInXml", {"-xmloutput", "o.xml", "none.fa"}, "", "error 3 is registered in xml file o.xml\n",
-     "Error: Cannot open file 'none.fa'!\n", 3, {"o.xml"}, "o.xml"},
+     "Error: Cannot open file 'none.fa': No such file or directory\n", 3, {"o.xml"}, "o.xml"},
+    {"InputIsADirectory", {"-fasta", "d"}, "", "", "Error: Cannot open file 'd': Is a directory\n", 3,
+     {}, "", "", "mkdir d"},
+    // A message on standard output is also written to standard error, which
+    // is no terminal here.
     {"IncorrectLetter", {"-s", "ACGTXACGT"}, "",
-     Window(1, 9) + "Error: input sequence has incorrect symbol X at position 5\n", "", 16},
-    {"CarriageReturnIsNoLetter", {"in.fa"}, "ACGTACGT\r\n",
-     Window(1, 9) + "Error: input sequence has incorrect symbol \r at position 9\n", "", 16},
+     Window(1, 9) + BadSymbol("X", 5, "the -s sequence", kOnlyDna),
+     BadSymbol("X", 5, "the -s sequence", kOnlyDna), 16},
     {"ZeroByteInFile", {"in.fa"}, std::string("ACGT\0ACGT\n", 10),
-     Window(1, 9) + "Error: input sequence has special zero symbol at position 5\n", "", 247},
-    {"TooManyN", {"-s", "ACGTNNACGT"}, "", Window(1, 10), "Error: Too many N's in the window\n", 17},
+     Window(1, 9) + "Error: input sequence has special zero symbol at position 5\n",
+     "Error: input sequence has special zero symbol at position 5\n", 247},
+    {"TooManyN", {"-s", "ACGTNNACGT"}, "", Window(1, 10),
+     "Error: Too many N's in the window [1 : 10] of the -s sequence (more than 5 %)\n"
+     "       -gaps n searches between runs of n or more N's (-gaps 1: between any N's).\n", 17},
+    // The likely cause of a bad letter.
+    {"FastaWithoutOption", {"in.fa"}, ">r\nACGT\n", Window(1, 6) + BadSymbol(">", 1, "file 'in.fa'", kUseFasta),
+     BadSymbol(">", 1, "file 'in.fa'", kUseFasta), 16},
+    {"FastqWithoutOption", {"in.fa"}, "@r\nACGT\n+\nIIII\n",
+     Window(1, 11) + BadSymbol("@", 1, "file 'in.fa'", "FASTQ input? Convert it to FASTA and use -fasta."),
+     BadSymbol("@", 1, "file 'in.fa'", "FASTQ input? Convert it to FASTA and use -fasta."), 16},
+    {"FastqWithFasta", {"-fasta", "in.fa"}, "@r\nACGT\n+\nIIII\n", "",
+     "Error: fasta file must start with '>'\n       FASTQ input? Convert it to FASTA.\n", 15},
+    {"Protein", {"-fasta", "in.fa"}, ">p1 kinase\nMKVLAAGIVGLLLAEQ\n",
+     "Processing sequence 'p1 kinase'\n" + Window(1, 16) +
+         BadSymbol("M", 1, "sequence 'p1'", "Protein input? Only DNA is searched (A, C, G, T and N)."),
+     BadSymbol("M", 1, "sequence 'p1'", "Protein input? Only DNA is searched (A, C, G, T and N)."), 16},
+    {"StrayLetterInDnaIsNoProtein", {"-fasta", "in.fa"}, ">r\nACGTEACGT\n",
+     "Processing sequence 'r'\n" + Window(1, 9) + BadSymbol("E", 5, "sequence 'r'", kOnlyDna),
+     BadSymbol("E", 5, "sequence 'r'", kOnlyDna), 16},
+    {"BlankInSequence", {"in.fa"}, "ACGT ACGT\n", Window(1, 9) + BadSymbol("' '", 5, "file 'in.fa'", kOnlyDna),
+     BadSymbol("' '", 5, "file 'in.fa'", kOnlyDna), 16},
+    {"RecordWithoutName", {"-fasta", "-minsize", "100", "in.fa"}, ">a\nACGT\n> \nACXT\n",
+     "Processing sequence 'a'\n" + Window(1, 4) + kNoRepeats + "Processing sequence ''\n" +
+         Window(1, 4) + BadSymbol("X", 3, "record 2", kOnlyDna),
+     BadSymbol("X", 3, "record 2", kOnlyDna), 16},
+    // The message of a later window names its record and keeps its place at
+    // every thread count.
+    {"BadLetterInLaterWindowOneThread", {"-fasta", "-t", "1", "-win", "4", "-minsize", "100", "in.fa"},
+     kLaterFile, kLaterOut, kLaterBad, 16},
+    {"BadLetterInLaterWindowTwoThreads", {"-fasta", "-t", "2", "-win", "4", "-minsize", "100", "in.fa"},
+     kLaterFile, kLaterOut, kLaterBad, 16},
+    // Arguments in the wrong place or spelling.
+    {"DoubleDashOption", {"--fasta", "in.fa"}, ">r\nACGT\n", "",
+     Unknown("--fasta", "Did you mean -fasta? Options are written with one dash."), 1},
+    {"DoubleDashOptionWithValue", {"--res", "2", "in.fa"}, "ACGT\n", "",
+     Unknown("--res", "Did you mean -res? Options are written with one dash."), 1},
+    {"OptionWithoutDash", {"fasta", "in.fa"}, ">r\nACGT\n", "",
+     Unknown("fasta", "Did you mean -fasta? Options are written with one dash."), 1},
+    {"FileBeforeOptions", {"in.fa", "-fasta"}, ">r\nACGT\n", "", Unknown("in.fa", kFileLast), 1},
+    {"StandardInputBeforeOptions", {"-", "-fasta"}, ">r\nACGT\n", "", Unknown("-", kFileLast), 1},
+    {"OptionLast", {"-fasta", "-quiet"}, "", "",
+     std::string("Error: Cannot open file '-quiet': No such file or directory\n       ") + kFileLast + "\n",
+     3},
+    // The resolution 0 is the default; values that are no numbers.
+    {"ResolutionZero", {"-res", "0", "-xmloutput", "o.xml", "-minperiod", "5", "-s", "ACGTACGT"}, "",
+     kTooShort + Written("o.xml"), "", 0, {"o.xml"}, "o.xml", "<err>0</err>"},
+    {"ResolutionBelowZero", {"-err", "-1", "in.fa"}, "ACGT\n", "",
+     "Error: Argument -err (=-1) must be greater or equal to 0!\n", 8},
+    {"ResolutionNotANumber", {"-res", "abc", "in.fa"}, "ACGT\n", "", NotANumber("-res", "abc"), 8},
+    {"ThreadsNotANumber", {"-t", "two", "in.fa"}, "ACGT\n", "", NotANumber("-t", "two"), 8},
+    {"ValueWithControlByte", {"-minsize", "\x1b[2J", "in.fa"}, "ACGT\n", "",
+     NotANumber("-minsize", "\\x1b[2J"), 8},
+    {"ExponentNotANumber", {"-exp", "three", "in.fa"}, "ACGT\n", "", NotANumber("-exp", "three"), 9},
     {"XmlOutputToFullDevice", {"-xmloutput", "/dev/full", "-minperiod", "5", "-s", "ACGTACGT"}, "",
      kTooShort + Written("/dev/full"), "Error: the output could not be written completely\n", 74},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+size_t Count(const std::string &text, const std::string &piece) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(piece, at)) != std::string::npos; at += piece.size()) ++n;
+  return n;
+}
+
+// The copy on standard error is for a standard output that nobody sees: on a
+// terminal the message is written there alone, and on a file shared with
+// standard error it is written once.
+TEST(FailureMessages, CopiedOnlyWhenStandardOutputIsRedirectedElsewhere) {
+  int status = 0;
+  RunShell("command -v script >/dev/null 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "script (util-linux) runs the program on a terminal";
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "/in.fa", ">r\nACGTXACGT\n");
+  const std::string run = std::string(QUARN_BINARY) + " -fasta " + dir + "/in.fa";
+  std::string terminal =
+      RunShell("script -qec '" + run + " 2>" + dir + "/err' /dev/null </dev/null", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 16);
+  EXPECT_EQ(Count(terminal, "incorrect symbol X at position 5 of sequence 'r'"), 1u) << terminal;
+  EXPECT_EQ(ReadFile(dir + "/err"), "");
+  RunShell(run + " >" + dir + "/all 2>&1", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 16);
+  EXPECT_EQ(Count(ReadFile(dir + "/all"), "incorrect symbol X"), 1u);
+}
+
+// -res 0 is the default: the same report, the same listing.
+TEST(ResolutionZero, IsTheDefault) {
+  const std::string file = ReadFile(std::string(QUARN_FIXTURES) + "/outputs.fa");
+  std::string dir0, dir;
+  RunResult zero = RunQuarnOnFile({"-fasta", "-res", "0", "-xmloutput", "r.xml", "@"}, file, &dir0);
+  RunResult none = RunQuarnOnFile({"-fasta", "-xmloutput", "r.xml", "@"}, file, &dir);
+  EXPECT_EQ(zero.status, 0) << zero.err;
+  EXPECT_EQ(zero.out, none.out);
+  EXPECT_EQ(zero.err, none.err);
+  const std::string xml = MaskXmlTime(ReadFile(dir0 + "/r.xml"));
+  EXPECT_EQ(Count(xml, "<repeat>"), 2u) << xml;
+  EXPECT_EQ(xml, MaskXmlTime(ReadFile(dir + "/r.xml")));
+}
 
 }  // namespace

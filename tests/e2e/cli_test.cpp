@@ -15,6 +15,8 @@ namespace {
 const char kUsage[] =
     "Usage: quarn [ options ] { sequencefile | -s sequence }\n"
     "Try quarn -help\n";
+const std::string kFileLast =
+    "       The sequence file must be the last argument, after the options.\n";
 
 const char kHelp[] =
     "Usage:\n"
@@ -81,18 +83,20 @@ const CliCase kCases[] = {
     {"LongHelp", {"-help", "-s", "ACGT"}, "", kHelp, "", 1},
     {"HelpNotFirstIsUnknown", {"-v", "-h", "x"}, "", "",
      std::string("Error: unrecognized option : -h.\n") + kUsage, 1},
-    {"HelpLastIsTheFile", {"-v", "-h"}, "", "", "Error: Cannot open file '-h'!\n", 3},
-    {"LastArgumentIsAlwaysTheInput", {"-v"}, "", "", "Error: Cannot open file '-v'!\n", 3},
+    {"HelpLastIsTheFile", {"-v", "-h"}, "", "",
+     "Error: Cannot open file '-h': No such file or directory\n" + kFileLast, 3},
+    {"LastArgumentIsAlwaysTheInput", {"-v"}, "", "",
+     "Error: Cannot open file '-v': No such file or directory\n" + kFileLast, 3},
     {"UnknownOption", {"-foo", "x"}, "", "",
      std::string("Error: unrecognized option : -foo.\n") + kUsage, 1},
     {"ValueTakesLastArgument", {"-res", "2", "-win", "100"}, "", "",
      std::string("Too few arguments\n") + kUsage, 1},
-    {"ValueCheckedBeforeTooFew", {"-res", "0"}, "", "",
-     "Error: Argument -res (=0) must be greater or equal to 1!\n", 8},
+    {"ValueCheckedBeforeTooFew", {"-res", "-1"}, "", "",
+     "Error: Argument -res (=-1) must be greater or equal to 0!\n", 8},
     {"FromZero", {"-from", "0", "x"}, "", "",
      "Error: Argument -from (=0) must be greater or equal to 1!\n", 8},
-    {"NonNumericValue", {"-win", "abc", "x"}, "", "",
-     "Error: Argument -win (=0) must be greater or equal to 1!\n", 8},
+    {"NonNumericValue", {"-win", "abc", "x"}, "", "", "Error: Argument -win (='abc') is not a number!\n",
+     8},
     {"GapsZero", {"-gaps", "0", "x"}, "", "",
      "Error: Argument -gaps (=0) must be greater or equal to 1!\n", 8},
     {"ThreadsZero", {"-t", "0", "x"}, "", "",
@@ -103,8 +107,8 @@ const CliCase kCases[] = {
      "Error: Argument -minsize (=-3) must be greater or equal to 1!\n", 8},
     {"ExponentOne", {"-exp", "1", "x"}, "", "",
      "Error: Argument -exp (=1.000000) must be greater than 1.0!\n", 9},
-    {"ExponentNotANumber", {"-exp", "x", "x"}, "", "",
-     "Error: Argument -exp (=0.000000) must be greater than 1.0!\n", 9},
+    {"ExponentNotANumber", {"-exp", "x", "x"}, "", "", "Error: Argument -exp (='x') is not a number!\n",
+     9},
     {"LenientNumber", {"-minperiod", "5abc", "-s", "ACGTACGT"}, "", Window(1, 8) + kTooShort, "", 0},
     {"ArgumentsAfterSequenceIgnored", {"-minperiod", "5", "-s", "ACGTACGT", "-res", "0"}, "",
      Window(1, 8) + kTooShort, "", 0},
@@ -131,17 +135,17 @@ const CliCase kCases[] = {
      "Error: Option -fasta is not possible.\nWrite sequence in a file.\n", 11},
     {"FastaChecksComeLast", {"-fasta", "-from", "9", "-s", "ACGT"}, "", "",
      "Error: FROM(=9) is too big!\n", 6},
-    {"FastaWithoutNameLine", {"-fasta", "@"}, "ACGT\n", "", "Error: fasta file must start with '>'\n",
-     15},
+    {"FastaWithoutNameLine", {"-fasta", "@"}, "ACGT\n", "",
+     "Error: fasta file must start with '>'\n       A plain sequence file? Leave out -fasta.\n", 15},
     {"FilterFileCannotBeCreated", {"-filter", "/nonexistent/dir/junk", "x"}, "", "",
-     "Error: cannot open file /nonexistent/dir/junk\n", 22},
+     "Error: cannot open file /nonexistent/dir/junk: No such file or directory\n", 22},
     {"XmlFileCannotBeCreated", {"-xmloutput", "/nonexistent/dir/out.xml", "x"}, "", "",
-     "Error: cannot open xml output file\n", 2},
+     "Error: cannot open xml output file '/nonexistent/dir/out.xml': No such file or directory\n", 2},
     {"Verbose", {"-v", "-minperiod", "5", "-s", "ACGTACGT"}, "",
      "Resolution parameter is 0\nMinimal possible period of repeats is 5\n" + Window(1, 8) +
          kTooShort,
      "", 0},
-    {"DirectoryCannotBeRead", {"/"}, "", "", "Error: Cannot open file '/'!\n", 3},
+    {"DirectoryCannotBeRead", {"/"}, "", "", "Error: Cannot open file '/': Is a directory\n", 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Cli, ::testing::ValuesIn(kCases),

@@ -144,7 +144,9 @@ TEST(PlainRuns, AreTheExpectedOnes) {
   EXPECT_EQ(empty.run.err, "Error: FROM(=1) is too big!\n");
   EXPECT_EQ(empty.run.status, 6);
   Outcome notFasta = RunWay(Way::File, {"-fasta", "@"}, "ACGT\n>r\nACGT\n");
-  EXPECT_EQ(notFasta.run.err, "Error: fasta file must start with '>'\n");
+  EXPECT_EQ(notFasta.run.err,
+            "Error: fasta file must start with '>'\n"
+            "       A plain sequence file? Leave out -fasta.\n");
   EXPECT_EQ(notFasta.run.status, 15);
   Outcome windows = RunWay(Way::File, {"-fasta", "-win", "8", "@"}, Fixture("windows.fa"));
   EXPECT_EQ(windows.run.out, Banner() + Fixture("windows.txt"));

@@ -41,7 +41,9 @@ TEST(LongOptions, HelpIsTheHelpTextWithDetailsAndSuccess) {
 
 TEST(LongOptions, OnlyAsFirstArgument) {
   RunResult r = RunQuarn({"-v", "--version"});
-  EXPECT_EQ(r.err, "Error: Cannot open file '--version'!\n");
+  EXPECT_EQ(r.err,
+            "Error: Cannot open file '--version': No such file or directory\n"
+            "       The sequence file must be the last argument, after the options.\n");
   EXPECT_EQ(r.status, 3);
 }
 

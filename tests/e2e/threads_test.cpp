@@ -208,7 +208,7 @@ TEST(ThreadsOneFile, ErrorAfterListingKeepsItsPlace) {
   EXPECT_EQ(status1, 17);
   EXPECT_EQ(status4, status1);
   EXPECT_EQ(text4, text1);
-  EXPECT_NE(text1.find("Error: Too many N's in the window\n"), std::string::npos);
+  EXPECT_NE(text1.find("Error: Too many N's in the window ["), std::string::npos);
 }
 
 }  // namespace

@@ -111,6 +111,9 @@ TEST(Xml, ResultsTrailerForFastaWithoutName) {
 }
 
 TEST(Xml, WindowTrailerClosesTheRecord) {
+  const std::string kBadX =
+      "Error: input sequence has incorrect symbol X at position 5 of sequence 'r'\n"
+      "       Only the letters A, C, G, T and N are read, in either case.\n";
   XmlRun r = RunXml({"-fasta", "@"}, ">r\nACGTXACGT\n");
   EXPECT_EQ(r.run.status, 16);
   EXPECT_EQ(r.xml, kHead + Params("\t<type-of-input>file in fasta format</type-of-input>\n", -1, -1,
@@ -118,8 +121,8 @@ TEST(Xml, WindowTrailerClosesTheRecord) {
                        "<sequence-name>r</sequence-name>\n<repetitions>\n<window>\n"
                        "<windowstart>1</windowstart>\n<windowend>9</windowend>\n"
                        "</window>\n</repetitions>\n</results>\n<errorcode>16</errorcode>\n</quarn>\n");
-  EXPECT_EQ(r.run.out,
-            Banner() + "Error: input sequence has incorrect symbol X at position 5\n" + kWritten);
+  EXPECT_EQ(r.run.out, Banner() + kBadX + kWritten);
+  EXPECT_EQ(r.run.err, kBadX);
   EXPECT_TRUE(r.wellFormed);
 }
 

@@ -158,7 +158,7 @@ TEST(RecodeDeath, TooManyAmbiguousBases) {
         Framed w(WithAmbiguous(19, 1, 'N'));
         RecodeCapSeq(19);
       },
-      testing::ExitedWithCode(17), "Error: Too many N's in the window\n");
+      testing::ExitedWithCode(17), "Error: Too many N's in the window \\[1 : 19\\]");
   EXPECT_EXIT(
       {
         Framed w(WithAmbiguous(100, 6, 'n'));
