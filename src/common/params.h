@@ -37,6 +37,9 @@ extern bool noOverlap;     // -nooverlap: the -o outputs keep no two overlapping
 // -skipnames: a sequence whose name a catalog's reader would split is left
 // out of that catalog instead of ending the run.
 extern bool skipBadNames;
+// -maxerr: the largest error rate listed (compared as listed, three
+// decimals); negative = not given, every repetition listed.
+extern double maxError;
 
 // Sets the defaults of lim, minperiod, maxperiod, minexponent, minsize, maxsize.
 void init_limits();

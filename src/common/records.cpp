@@ -121,11 +121,13 @@ void SortRecords(SequenceRecords &seq) {
   seq.reps.erase(std::unique(seq.reps.begin(), seq.reps.end(), Same), seq.reps.end());
 }
 
-int ErrorThousandths(const RepRecord &rep) {
+int ListedThousandths(float errorRate) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(rep.errorRate));
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(errorRate));
   return static_cast<int>(std::lround(std::strtod(text, nullptr) * 1000.0));
 }
+
+int ErrorThousandths(const RepRecord &rep) { return ListedThousandths(rep.errorRate); }
 
 int RoundedShare(std::int64_t part, std::int64_t whole, int scale) {
   return static_cast<int>((2 * scale * part + whole) / (2 * whole));

@@ -71,7 +71,9 @@ void ResetRecords();
 // Sorts the records of `seq` by start, end and period and keeps each once.
 void SortRecords(SequenceRecords &seq);
 
-// The listed error rate in thousandths (its three printed decimals).
+// An error rate in thousandths as it is listed (its three printed decimals).
+int ListedThousandths(float errorRate);
+// The listed error rate of `rep` in thousandths.
 int ErrorThousandths(const RepRecord &rep);
 // round(scale * part / whole), halves rounded up; whole > 0.
 int RoundedShare(std::int64_t part, std::int64_t whole, int scale);

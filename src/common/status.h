@@ -38,6 +38,7 @@ constexpr int kOutputOption = 25;
 constexpr int kCatalogName = 26;
 constexpr int kNoMemoryFactorCopies = 29;
 constexpr int kNoMemoryFactorBounds = 30;
+constexpr int kBadMaxError = 31;
 constexpr int kNoMemoryCheckingRepeats = 44;
 constexpr int kTooManyErrors = 71;
 constexpr int kWriteFailed = 74;
@@ -81,6 +82,7 @@ inline constexpr Meaning kMeanings[] = {
     {26, "a sequence name with ':' or '-' in a trgt or eh catalog"},
     {29, "no memory for the factorization"},
     {30, "no memory for the factorization"},
+    {31, "a -maxerr value that is not a number from 0 to 1"},
     {44, "no memory for checking the repeats"},
     {71, "too many errors for the sequence (-res too big)"},
     {74, "the output could not be written completely"},

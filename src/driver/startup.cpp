@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "common/status.h"
 #include "common/failure.h"
@@ -123,6 +124,13 @@ bool AtLeastZero(const char *, const char *value) {
 // Written so that NaN, which compares false with everything, fails too.
 bool AboveOne(const char *, const char *value) { return IsReal(value) && RealValue(value) > 1.0; }
 
+// A rate: the whole value is a number, from 0 to 1 (NaN fails).
+bool FromZeroToOne(const char *, const char *value) {
+  char *end = nullptr;
+  double rate = std::strtod(value, &end);
+  return end != value && *end == '\0' && rate >= 0.0 && rate <= 1.0;
+}
+
 // An output file: it can be created; its path is noted for the clash check.
 bool NoteFilePath(const char *option, const char *path) { return NoteOutputPath(option, path); }
 
@@ -145,6 +153,7 @@ enum class Kind {
   Flag,      // no value: an int target is set to `setTo`, a bool target to true
   Integer,   // a whole number into an int target; a refused one ends the run
   Real,      // a number into a float target; a refused one ends the run
+  Rate,      // a number from 0 to 1 into a double target; anything else ends the run
   File,      // the path of an output file, handed to the handler
   Format,    // FORMAT=FILE, handed to the handler; FILE "-" is standard output
 };
@@ -161,11 +170,12 @@ using Check = bool (*)(const char *option, const char *value);
 struct Option {
   const char *names[3];  // every name it goes by; the help text shows the first
   Kind kind;
-  std::variant<std::monostate, int *, bool *, float *, Handler> target = {};
+  std::variant<std::monostate, int *, bool *, float *, double *, Handler> target = {};
   int setTo = 1;              // a flag with an int target
   Check check = nullptr;      // an option with a value: whether the walk takes it
   const char *arg = nullptr;  // the value, as the help text names it
   const char *help = nullptr; // null: left out of the help text
+  bool onPage = true;         // false: changes no result, left out of the html page
 };
 
 // In the order of the help text.
@@ -212,9 +222,12 @@ constexpr Option kOptions[] = {
      .help = "sequences whose names hold ':' or '-' are left out of trgt and eh"},
     {.names = {"-t", "-threads"}, .kind = Kind::Integer, .target = &threads, .check = AtLeastOne,
      .arg = "n",
-     .help = "search with n threads (also -threads n); the output is that of one thread"},
+     .help = "search with n threads (also -threads n); the output is that of one thread",
+     .onPage = false},
     {.names = {"-quiet"}, .kind = Kind::Flag, .target = &quiet,
-     .help = "no progress line on a terminal"},
+     .help = "no progress line on a terminal", .onPage = false},
+    {.names = {"-maxerr"}, .kind = Kind::Rate, .target = &maxError, .check = FromZeroToOne,
+     .arg = "x", .help = "repeats whose error rate (as listed) is at most x, 0 <= x <= 1"},
     // Diagnostics, not in the help text.
     {.names = {"-v"}, .kind = Kind::Flag, .target = &verbose, .setTo = 1},
     {.names = {"-vv"}, .kind = Kind::Flag, .target = &verbose, .setTo = 2},
@@ -235,6 +248,7 @@ consteval bool WellFormed() {
         break;
       case Kind::Integer: fits = std::holds_alternative<int *>(t); break;
       case Kind::Real: fits = std::holds_alternative<float *>(t); break;
+      case Kind::Rate: fits = std::holds_alternative<double *>(t); break;
       case Kind::File:
       case Kind::Format: fits = std::holds_alternative<Handler>(t); break;
     }
@@ -312,6 +326,14 @@ void Apply(const Option &o, const char *option, const char *value) {
       }
       break;
     }
+    case Kind::Rate:
+      if (!o.check(option, value)) {
+        std::fprintf(Err(), "Error: Argument %s (=%s) must be a number from 0 to 1!\n", option,
+                     value);
+        EndRun(status::kBadMaxError, Closing::None);
+      }
+      *std::get<double *>(o.target) = std::strtod(value, nullptr);
+      break;
     case Kind::File:
     case Kind::Format:
       std::get<Handler>(o.target)(value);
@@ -417,6 +439,7 @@ void WriteXmlParameters(bool commandLine, const char *sequence) {
   std::fprintf(f, "\t<minperiod>%d</minperiod>\n", minperiod);
   std::fprintf(f, "\t<maxperiod>%d</maxperiod>\n", maxperiodWasSpecified ? maxperiod : -1);
   std::fprintf(f, "\t<minexponent>%.2f</minexponent>\n", static_cast<double>(minexponent));
+  if (maxError >= 0) std::fprintf(f, "\t<maxerror>%g</maxerror>\n", maxError);
   std::fputs("</parameters>\n", f);
   std::fputs("<results>\n", f);
 }
@@ -536,6 +559,9 @@ void RunProgram(int argc, char **argv) {
 
   bool commandLine = false;
   fastaGiven = false;
+  // The command line as the html page shows it: the program by its name,
+  // without the options that change no result.
+  std::vector<std::string> shown = {"quarn"};
   int i = 1;
   while (i < argc - 1 && !commandLine) {
     const char *option = argv[i];
@@ -548,11 +574,13 @@ void RunProgram(int argc, char **argv) {
     }
     commandLine = o->kind == Kind::Sequence;
     Apply(*o, option, argv[i + 1]);
+    if (o->onPage) shown.insert(shown.end(), argv + i, argv + i + Arguments(o->kind));
     i += Arguments(o->kind);
   }
   if (i >= argc) toofew();
   const char *input = argv[i];
-  NoteRunForReport(argc, argv, commandLine ? nullptr : input);
+  shown.emplace_back(input);
+  NoteRunForReport(shown, commandLine ? nullptr : input);
 
   if (xmloutput) WriteXmlHead();
   FILE *file = nullptr;

@@ -26,9 +26,20 @@ void WriteUnits(FILE *out, int start, int end, int period, const char *before,
   }
 }
 
+// Whether -maxerr lets a repetition of error rate `score` be listed. The
+// rate is taken as listed, so that a listed 0.050 passes -maxerr 0.05; a
+// thousandths count over 1000 is the double nearest the listed decimal,
+// and so compares with the bound as the two decimals do.
+bool WithinMaxError(float score) {
+  return maxError < 0 || ListedThousandths(score) / 1000.0 <= maxError;
+}
+
 }  // namespace
 
 void print_score(int start, int end, int length, int period, float score) {
+  // One test for every form: a repetition left out here is in none of them
+  // and not counted.
+  if (!WithinMaxError(score)) return;
   float exponent = static_cast<float>(length) / static_cast<float>(period);
   if (recordsWanted)
     CollectRepetition(seq_original1 + start, start + start_pstn, end + start_pstn, period, exponent,

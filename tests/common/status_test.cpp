@@ -97,7 +97,8 @@ TEST(ExitStatuses, EveryNamedStatusHasAMeaning) {
                        status::kBrokenGzip, status::kNoTemporaryCopy, status::kNoMemoryWindow,
                        status::kOutputTooBigExact, status::kFilterFileNotCreated,
                        status::kOutputClash, status::kOutputOption, status::kCatalogName,
-                       status::kNoMemoryFactorCopies, status::kNoMemoryFactorBounds, status::kNoMemoryCheckingRepeats,
+                       status::kNoMemoryFactorCopies, status::kNoMemoryFactorBounds, status::kBadMaxError,
+                       status::kNoMemoryCheckingRepeats,
                        status::kTooManyErrors, status::kWriteFailed, status::kTooLong,
                        status::kNoMemoryHeads, status::kNoMemoryCarriedRun, status::kNoMemoryCarriedEnd, status::kZeroByte};
   for (int code : named) {

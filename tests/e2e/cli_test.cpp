@@ -44,6 +44,7 @@ const char kHelp[] =
     " -skipnames   : sequences whose names hold ':' or '-' are left out of trgt and eh\n"
     " -t n         : search with n threads (also -threads n); the output is that of one thread\n"
     " -quiet       : no progress line on a terminal\n"
+    " -maxerr x    : repeats whose error rate (as listed) is at most x, 0 <= x <= 1\n"
     "\nExample:\n"
     "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n\n";
 
@@ -109,6 +110,21 @@ const CliCase kCases[] = {
      "Error: Argument -exp (=1.000000) must be greater than 1.0!\n", 9},
     {"ExponentNotANumber", {"-exp", "x", "x"}, "", "", "Error: Argument -exp (='x') is not a number!\n",
      9},
+    // -maxerr takes the whole value as a number, from 0 to 1 inclusive.
+    {"MaxErrAboveOne", {"-maxerr", "1.5", "x"}, "", "",
+     "Error: Argument -maxerr (=1.5) must be a number from 0 to 1!\n", 31},
+    {"MaxErrNegative", {"-maxerr", "-0.01", "x"}, "", "",
+     "Error: Argument -maxerr (=-0.01) must be a number from 0 to 1!\n", 31},
+    {"MaxErrNotANumber", {"-maxerr", "abc", "x"}, "", "",
+     "Error: Argument -maxerr (=abc) must be a number from 0 to 1!\n", 31},
+    {"MaxErrTrailingLetters", {"-maxerr", "0.1x", "x"}, "", "",
+     "Error: Argument -maxerr (=0.1x) must be a number from 0 to 1!\n", 31},
+    {"MaxErrNaN", {"-maxerr", "nan", "x"}, "", "",
+     "Error: Argument -maxerr (=nan) must be a number from 0 to 1!\n", 31},
+    {"MaxErrEmpty", {"-maxerr", "", "x"}, "", "",
+     "Error: Argument -maxerr (=) must be a number from 0 to 1!\n", 31},
+    {"MaxErrBoundsAccepted", {"-maxerr", "0", "-maxerr", "1e0", "-minperiod", "5", "-s", "ACGTACGT"},
+     "", Window(1, 8) + kTooShort, "", 0},
     {"LenientNumber", {"-minperiod", "5abc", "-s", "ACGTACGT"}, "", Window(1, 8) + kTooShort, "", 0},
     {"ArgumentsAfterSequenceIgnored", {"-minperiod", "5", "-s", "ACGTACGT", "-res", "0"}, "",
      Window(1, 8) + kTooShort, "", 0},

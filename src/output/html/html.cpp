@@ -82,6 +82,9 @@ Coverage Summarize(const SequenceRecords &seq, std::int64_t first, std::int64_t 
   std::int64_t reach = first;
   std::int64_t classReach[kPeriodClasses];
   std::fill(classReach, classReach + kPeriodClasses, first);
+  // Letters covered by the repetitions of error class k or a purer one.
+  std::int64_t purerReach[kPurityClasses], purer[kPurityClasses] = {};
+  std::fill(purerReach, purerReach + kPurityClasses, first);
   std::map<int, std::int64_t> periodReach;
   auto newLetters = [](std::int64_t &upTo, const RepRecord &rep) {
     std::int64_t fresh = std::max<std::int64_t>(0, rep.end - std::max<std::int64_t>(rep.start - 1, upTo));
@@ -91,12 +94,15 @@ Coverage Summarize(const SequenceRecords &seq, std::int64_t first, std::int64_t 
   for (const RepRecord &rep : seq.reps) {
     c.covered += newLetters(reach, rep);
     c.byClass[PeriodClass(rep.period)] += newLetters(classReach[PeriodClass(rep.period)], rep);
+    for (int k = PurityClass(ErrorThousandths(rep)); k < kPurityClasses; ++k)
+      purer[k] += newLetters(purerReach[k], rep);
     auto [at, added] = periodReach.emplace(rep.period, first);
     PeriodSum &sum = report.spectrum[rep.period];
     sum.covered += newLetters(at->second, rep);
     sum.reps += 1;
     report.maxPeriod = std::max(report.maxPeriod, rep.period);
   }
+  for (int k = 0; k < kPurityClasses; ++k) c.byPurity[k] = purer[k] - (k > 0 ? purer[k - 1] : 0);
   return c;
 }
 
@@ -181,6 +187,13 @@ int PeriodClass(int period) {
   return 3;
 }
 
+int PurityClass(int errorThousandths) {
+  if (errorThousandths <= 0) return 0;
+  if (errorThousandths <= 50) return 1;
+  if (errorThousandths <= 150) return 2;
+  return 3;
+}
+
 int PeriodRow(int period) {
   // The small epsilon keeps the exact powers of two on their own row.
   return static_cast<int>(std::floor(kRowsPerOctave * std::log2(static_cast<double>(period)) + 1e-9));
@@ -192,15 +205,16 @@ void Coverage::Add(const Coverage &other) {
   reps += other.reps;
   covered += other.covered;
   for (int k = 0; k < kPeriodClasses; ++k) byClass[k] += other.byClass[k];
+  for (int k = 0; k < kPurityClasses; ++k) byPurity[k] += other.byPurity[k];
 }
 
 const ReportData &ReportAggregates() { return report; }
 
-void NoteRunForReport(int argc, char **argv, const char *input) {
+void NoteRunForReport(const std::vector<std::string> &arguments, const char *input) {
   report.commandLine.clear();
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0) report.commandLine.push_back(' ');
-    report.commandLine += QuotedArgument(argv[i]);
+  for (const std::string &arg : arguments) {
+    if (!report.commandLine.empty()) report.commandLine.push_back(' ');
+    report.commandLine += QuotedArgument(arg);
   }
   report.input = input != nullptr ? input : "";
 }

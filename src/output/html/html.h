@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "common/records.h"
 
-// Keeps the command line and the input file (null: the sequence of -s) for
-// the page.
-void NoteRunForReport(int argc, char **argv, const char *input);
+// Keeps the command line (its arguments as the page shows them) and the
+// input file (null: the sequence of -s) for the page.
+void NoteRunForReport(const std::vector<std::string> &arguments, const char *input);
 
 // Forgets what the page collected (for a further run in the same process).
 void ResetHtmlReport();

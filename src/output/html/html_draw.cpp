@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/fatal.h"
@@ -50,6 +52,8 @@ const char *ErrorColour(int thousandths) {
 const int kClassBounds[kPeriodClasses - 1] = {6, 50, 500};
 const char *const kClassNames[kPeriodClasses] = {"1&#8211;6", "7&#8211;50", "51&#8211;500",
                                                  "above 500"};
+const char *const kPurityNames[kPurityClasses] = {"exact", "up to 0.050", "up to 0.150",
+                                                  "above 0.150"};
 
 // `text` for an HTML text or attribute value (and for the SVG read as XML):
 // markup characters escaped, bytes that are no character as U+FFFD.
@@ -190,16 +194,51 @@ const char kStyle[] =
     "svg text{font-family:sans-serif;fill:#333}\n"
     "svg .tick{font-size:11px}svg .label{font-size:12px}\n";
 
+// The rows of the tables by sequence, through `row(name, coverage, sum)`:
+// each sequence with a map, the others summed in one row, and the total
+// when there are several sequences.
+template <typename F>
+void ForEachSequenceRow(const ReportData &r, F row) {
+  for (const SequenceMap &m : r.maps)
+    row("<a href=\"#map" + std::to_string(m.index) + "\">" + Escaped(m.name) + "</a>", m.coverage,
+        false);
+  if (r.restSequences > 0)
+    row(Grouped(r.restSequences) + " other sequence" + (r.restSequences == 1 ? "" : "s") +
+            " (no map)",
+        r.rest, false);
+  if (r.sequences > 1) row("total", r.total, true);
+}
+
+// The rest of a table by sequence after its first header row: the names
+// of its classes, then a row per sequence through `row`.
+template <size_t N, typename F>
+void ClassesAndRows(FILE *out, const ReportData &r, const char *const (&names)[N], F row) {
+  std::fputs("<tr>", out);
+  for (const char *name : names) std::fprintf(out, "<th>%s</th>", name);
+  std::fputs("</tr>\n", out);
+  ForEachSequenceRow(r, row);
+  std::fputs("</table>\n", out);
+}
+
+// A row's first cell, the sequence `name`.
+void StartRow(FILE *out, const std::string &name, bool sum) {
+  std::fprintf(out, "<tr%s><td>%s</td>", sum ? " class=\"sum\"" : "", name.c_str());
+}
+
+// A cell of `letters` with their share of `searched`.
+void LettersCell(FILE *out, std::int64_t letters, std::int64_t searched) {
+  std::fprintf(out, "<td class=\"n\">%s (%s)</td>", Grouped(letters).c_str(),
+               Percent(letters, searched).c_str());
+}
+
 void WriteSummaryRow(FILE *out, const std::string &name, const Coverage &c, bool sum) {
-  std::fprintf(out, "<tr%s><td>%s</td><td class=\"n\">%s</td>", sum ? " class=\"sum\"" : "",
-               name.c_str(), Grouped(c.searched).c_str());
+  StartRow(out, name, sum);
+  std::fprintf(out, "<td class=\"n\">%s</td>", Grouped(c.searched).c_str());
   if (gapLength > 0) std::fprintf(out, "<td class=\"n\">%s</td>", Grouped(c.gapLetters).c_str());
   std::fprintf(out, "<td class=\"n\">%s</td><td class=\"n\">%s</td><td class=\"n\">%s</td>",
                Grouped(c.reps).c_str(), Grouped(c.covered).c_str(),
                Percent(c.covered, c.searched).c_str());
-  for (std::int64_t letters : c.byClass)
-    std::fprintf(out, "<td class=\"n\">%s (%s)</td>", Grouped(letters).c_str(),
-                 Percent(letters, c.searched).c_str());
+  for (std::int64_t letters : c.byClass) LettersCell(out, letters, c.searched);
   std::fputs("</tr>\n", out);
 }
 
@@ -232,21 +271,31 @@ void WriteSummary(FILE *out, const ReportData &r) {
   if (gapLength > 0) std::fputs("<th rowspan=\"2\">in gaps</th>", out);
   std::fputs(
       "<th rowspan=\"2\">repetitions</th><th rowspan=\"2\">letters covered</th>"
-      "<th rowspan=\"2\">share covered</th><th colspan=\"4\">letters covered by period</th></tr>\n"
-      "<tr>",
+      "<th rowspan=\"2\">share covered</th><th colspan=\"4\">letters covered by period</th></tr>\n",
       out);
-  for (const char *name : kClassNames) std::fprintf(out, "<th>%s</th>", name);
-  std::fputs("</tr>\n", out);
-  for (const SequenceMap &m : r.maps)
-    WriteSummaryRow(out, "<a href=\"#map" + std::to_string(m.index) + "\">" + Escaped(m.name) + "</a>",
-                    m.coverage, false);
-  if (r.restSequences > 0)
-    WriteSummaryRow(out,
-                    Grouped(r.restSequences) + " other sequence" + (r.restSequences == 1 ? "" : "s") +
-                        " (no map)",
-                    r.rest, false);
-  if (r.sequences > 1) WriteSummaryRow(out, "total", r.total, true);
-  std::fputs("</table>\n", out);
+  ClassesAndRows(out, r, kClassNames, [out](const std::string &name, const Coverage &c, bool sum) {
+    WriteSummaryRow(out, name, c, sum);
+  });
+}
+
+// How pure the covered letters are: each in the class of the purest
+// repetition that holds it, so that pure arrays and low-complexity
+// stretches of the same coverage tell apart.
+void WritePurity(FILE *out, const ReportData &r) {
+  std::fputs(
+      "<h2 id=\"purity\">Coverage by error rate</h2>\n"
+      "<p class=\"note\">The letters covered, each counted once in the class of the purest "
+      "repetition that holds it (error rates as listed), so that the classes add up to the "
+      "letters covered; shares are of the letters searched.</p>\n"
+      "<table>\n<tr><th rowspan=\"2\">sequence</th><th rowspan=\"2\">letters covered</th>"
+      "<th colspan=\"4\">letters covered by error rate</th></tr>\n",
+      out);
+  ClassesAndRows(out, r, kPurityNames, [out](const std::string &name, const Coverage &c, bool sum) {
+    StartRow(out, name, sum);
+    LettersCell(out, c.covered, c.searched);
+    for (std::int64_t letters : c.byPurity) LettersCell(out, letters, c.searched);
+    std::fputs("</tr>\n", out);
+  });
 }
 
 void WriteSpectrum(FILE *out, const ReportData &r) {
@@ -343,8 +392,9 @@ void WriteMapLegend(FILE *out) {
       "last letter at the height of its period. A map with many bins them: each cell is a "
       "stretch of the sequence and a quarter octave of periods, its colour the mean error rate "
       "of the letters in it and its opacity the letters of repetitions in it, on a log scale from "
-      "one letter (faint) to the fullest cell of the map (solid). Hover over a bar or cell for its figures. The period axis is "
-      "logarithmic and the same on every map.</p>\n",
+      "one letter (faint) to the fullest cell of the map (solid). Hover over a bar for its "
+      "figures (a cell has none, to keep the page small). The period axis is logarithmic and "
+      "the same on every map.</p>\n",
       out);
 }
 
@@ -367,6 +417,57 @@ void WriteGapShades(FILE *out, const SequenceMap &m, double top) {
                  x0, top, std::max(1.0, x1 - x0), kMapHeight, Grouped(letters).c_str());
     b = e;
   }
+}
+
+// The cells of a binned map. A page of many dense maps must stay small, so
+// the cells carry no figures of their own and are drawn as few bytes each:
+// in a frame whose unit is one position bin across and one period row up
+// (row r from -(r + 1) to -r above the position axis), one path per colour
+// and opacity, each cell a unit square moved to from the one before, cells
+// of one style side by side one rectangle. The top row is cut at the top
+// of the plot. The colour is the mean error rate of the cell's letters, the
+// opacity its letters on a log scale from one letter to the fullest cell of
+// the map.
+void WriteCells(FILE *out, const SequenceMap &m, int decades) {
+  std::int64_t fullest = 1;
+  for (const auto &[key, cell] : m.cells) fullest = std::max(fullest, cell.letters);
+  std::map<std::string, std::vector<std::pair<int, int>>> byStyle;  // (row, bin) by fill
+  for (const auto &[key, cell] : m.cells) {
+    double opacity = 0.15 + 0.85 * std::log(static_cast<double>(cell.letters)) /
+                                std::log(static_cast<double>(fullest) + 1);
+    int error = static_cast<int>((cell.errorWeight + cell.letters / 2) / cell.letters);
+    char style[64];
+    std::snprintf(style, sizeof style, "fill=\"%s\" fill-opacity=\"%.2f\"", ErrorColour(error),
+                  opacity);
+    byStyle[style].emplace_back(key % 256, key / 256);
+  }
+  // Rows of the whole period axis: kRowsPerOctave per octave.
+  double rows = kRowsPerOctave * decades / std::log10(2.0);
+  std::fprintf(out, "<g transform=\"translate(%.1f %.1f) scale(%.6f %.6f)\">\n", kLeft,
+               kMapTop + kMapHeight, kPlotWidth / m.bins, kMapHeight / rows);
+  for (auto &[style, cells] : byStyle) {
+    std::sort(cells.begin(), cells.end());
+    std::string d;
+    int atBin = 0, atRow = 0;  // the cell moved to last; a first relative move is absolute
+    for (size_t i = 0; i < cells.size();) {
+      auto [row, bin] = cells[i];
+      size_t next = i + 1;
+      while (next < cells.size() && cells[next] == std::make_pair(row, bin + static_cast<int>(next - i)))
+        ++next;
+      int width = static_cast<int>(next - i);
+      char height[32] = "1";
+      if (row + 1 > rows) std::snprintf(height, sizeof height, "%.3f", rows - row);
+      char step[96];
+      std::snprintf(step, sizeof step, "m%d %dh%dv-%sh-%dz", bin - atBin, atRow - row, width,
+                    height, width);
+      d += step;
+      atBin = bin;
+      atRow = row;
+      i = next;
+    }
+    std::fprintf(out, "<path %s d=\"%s\"/>\n", style.c_str(), d.c_str());
+  }
+  std::fputs("</g>\n", out);
 }
 
 void WriteMap(FILE *out, const SequenceMap &m, int decades) {
@@ -393,27 +494,7 @@ void WriteMap(FILE *out, const SequenceMap &m, int decades) {
   auto x = [&](double position) { return kLeft + kPlotWidth * (position - m.first) / span; };
   auto y = [&](double period) { return bottom - LogPosition(period, decades, kMapHeight); };
   if (m.binned) {
-    // Opacity on a log scale from one letter to the fullest cell of the map.
-    std::int64_t fullest = 1;
-    for (const auto &[key, cell] : m.cells) fullest = std::max(fullest, cell.letters);
-    for (const auto &[key, cell] : m.cells) {
-      int bin = key / 256;
-      int row = key % 256;
-      double opacity = 0.15 + 0.85 * std::log(static_cast<double>(cell.letters)) /
-                                  std::log(static_cast<double>(fullest) + 1);
-      double lowPeriod = std::pow(2.0, static_cast<double>(row) / kRowsPerOctave);
-      double highPeriod = std::pow(2.0, static_cast<double>(row + 1) / kRowsPerOctave);
-      double y0 = std::max(kMapTop, y(highPeriod));
-      double y1 = std::min(bottom, y(lowPeriod));
-      int error = static_cast<int>((cell.errorWeight + cell.letters / 2) / cell.letters);
-      std::fprintf(out,
-                   "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"%s\" "
-                   "fill-opacity=\"%.2f\"><title>periods %.0f&#8211;%.0f: %s letters, error rate "
-                   "%.3f</title></rect>\n",
-                   kLeft + kPlotWidth * bin / m.bins, y0, kPlotWidth / m.bins, std::max(1.0, y1 - y0),
-                   ErrorColour(error), opacity, std::ceil(lowPeriod), std::ceil(highPeriod) - 1,
-                   Grouped(cell.letters).c_str(), error / 1000.0);
-    }
+    WriteCells(out, m, decades);
   } else {
     // Longer repetitions first, so that short ones stay visible on top.
     std::vector<Mark> marks = m.marks;
@@ -499,6 +580,7 @@ void WriteHtmlTail(FILE *out) {
                "<h1>Tandem repetitions in %s</h1>\n",
                title.c_str(), kStyle, title.c_str());
   WriteSummary(out, r);
+  WritePurity(out, r);
   WriteSpectrum(out, r);
   WriteMaps(out, r);
   WriteLongest(out, r);

@@ -13,6 +13,11 @@
 constexpr int kPeriodClasses = 4;
 int PeriodClass(int period);
 
+// Error rate classes of the coverage by purity: exact (a listed 0.000), up
+// to 0.050, up to 0.150, above.
+constexpr int kPurityClasses = 4;
+int PurityClass(int errorThousandths);
+
 // Sequences that get a map; the others are summed in one row.
 constexpr int kMaxMaps = 24;
 // Repetitions of a map drawn one mark each; a map with more is binned.
@@ -32,6 +37,9 @@ struct Coverage {
   std::int64_t reps = 0;        // repetitions listed
   std::int64_t covered = 0;     // letters covered by a repetition (union)
   std::int64_t byClass[kPeriodClasses] = {};  // letters covered per period class (union)
+  // Letters covered per error rate class, each letter in the class of the
+  // purest repetition that holds it: the classes add up to `covered`.
+  std::int64_t byPurity[kPurityClasses] = {};
   void Add(const Coverage &other);
 };
 
