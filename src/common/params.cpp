@@ -31,7 +31,8 @@
   X(bool, textReport, true)                  \
   X(int, quiet, 0)                           \
   X(bool, noOverlap, false)                  \
-  X(bool, skipBadNames, false)
+  X(bool, skipBadNames, false)               \
+  X(bool, compoundLoci, false)
 
 #define QUARN_DEFINE(type, name, value) type name = value;
 #define QUARN_SET_BACK(type, name, value) name = value;

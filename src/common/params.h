@@ -37,6 +37,9 @@ extern bool noOverlap;     // -nooverlap: the -o outputs keep no two overlapping
 // -skipnames: a sequence whose name a catalog's reader would split is left
 // out of that catalog instead of ending the run.
 extern bool skipBadNames;
+// -compound: book-ended loci of the trgt catalog are written as one
+// compound locus.
+extern bool compoundLoci;
 
 // Sets the defaults of lim, minperiod, maxperiod, minexponent, minsize, maxsize.
 void init_limits();
