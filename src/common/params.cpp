@@ -32,6 +32,7 @@
   X(int, quiet, 0)                           \
   X(bool, noOverlap, false)                  \
   X(bool, skipBadNames, false)             \
+  X(bool, compoundLoci, false)             \
   X(double, maxError, -1.0)
 
 #define QUARN_DEFINE(type, name, value) type name = value;

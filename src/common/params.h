@@ -40,6 +40,9 @@ extern bool skipBadNames;
 // -maxerr: the largest error rate listed (compared as listed, three
 // decimals); negative = not given, every repetition listed.
 extern double maxError;
+// -compound: book-ended loci of the trgt catalog are written as one
+// compound locus.
+extern bool compoundLoci;
 
 // Sets the defaults of lim, minperiod, maxperiod, minexponent, minsize, maxsize.
 void init_limits();

@@ -84,6 +84,20 @@ void NoteGap(std::int64_t begin, std::int64_t end) {
     gaps.push_back({static_cast<int>(begin), static_cast<int>(end)});
 }
 
+void NoteN(std::int64_t position) {
+  std::vector<GapSpan> &runs = current.nRuns;
+  if (!runs.empty() && runs.back().end == position)
+    runs.back().end += 1;
+  else
+    runs.push_back({static_cast<int>(position), static_cast<int>(position) + 1});
+}
+
+void NoteNs(const char *letters, std::int64_t n, std::int64_t first) {
+  if (!recordsWanted) return;
+  for (std::int64_t i = 0; i < n; ++i)
+    if (IsNLetter(letters[i])) NoteN(first + i);
+}
+
 void NoteNameByte(int c) {
   if (!recordsWanted || nameEnded) return;
   bool blank = c == ' ' || c == '\t' || c == '\r';

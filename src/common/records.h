@@ -31,6 +31,9 @@ struct SequenceRecords {
   std::int64_t letters;         // letters of the whole sequence
   std::vector<RepRecord> reps;  // sorted by start, end, period; each once
   std::vector<GapSpan> gaps;    // the gaps met, in order, touching ones joined
+  // Every run of letters N (either case) of the whole sequence, in order:
+  // gaps and N's among the letters alike, also before -from and after -to.
+  std::vector<GapSpan> nRuns;
 };
 
 // Set when some -o format is written: only then are records collected.
@@ -56,8 +59,18 @@ void NoteGap(std::int64_t begin, std::int64_t end);
 // Takes one byte of a FASTA name line; the first word (after leading blanks,
 // up to a blank, tab or carriage return) names the sequence.
 void NoteNameByte(int c);
-// Counts one letter of the current sequence.
-inline void CountLetter() { sequenceLetters += 1; }
+// Notes the letter N at 0-based position `position` of the current sequence.
+void NoteN(std::int64_t position);
+// Notes the N's among the `n` letters at `letters`, the first at 0-based
+// position `first` of the current sequence.
+void NoteNs(const char *letters, std::int64_t n, std::int64_t first);
+// True for N and n.
+inline bool IsNLetter(int c) { return (c | 0x20) == 'n'; }
+// Counts the letter `c` of the current sequence.
+inline void CountLetter(int c) {
+  if (recordsWanted && IsNLetter(c)) NoteN(sequenceLetters);
+  sequenceLetters += 1;
+}
 
 // Ends the current sequence: its records, sorted and each once, under `name`
 // (empty: the FASTA name) with `letters` letters (negative: those counted).

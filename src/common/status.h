@@ -36,6 +36,7 @@ constexpr int kFilterFileNotCreated = 22;
 constexpr int kOutputClash = 24;
 constexpr int kOutputOption = 25;
 constexpr int kCatalogName = 26;
+constexpr int kNameTwice = 26;               // in a bed, gff3 or simplerepeat output
 constexpr int kNoMemoryFactorCopies = 29;
 constexpr int kNoMemoryFactorBounds = 30;
 constexpr int kBadMaxError = 31;
@@ -79,7 +80,7 @@ inline constexpr Meaning kMeanings[] = {
     {22, "the -filter file cannot be created"},
     {24, "an output file is the input file or another output file"},
     {25, "a wrong -o value, or an -o file that cannot be created"},
-    {26, "a sequence name with ':' or '-' in a trgt or eh catalog"},
+    {26, "a sequence name that an -o format cannot hold (see -skipnames)"},
     {29, "no memory for the factorization"},
     {30, "no memory for the factorization"},
     {31, "a -maxerr value that is not a number from 0 to 1"},

@@ -117,11 +117,12 @@ int RetrieveLetters(FILE *file, char *into, int n, int &c) {
     if (ch == EOF || (fasta && ch == '>') || k == n) break;
     into[k++] = static_cast<char>(ch);
   }
+  NoteNs(into, k, sequenceLetters);
   sequenceLetters += k;
   if (ch == EOF)
     EndIfBroken(file);
   else if (!EndsSequence(ch))
-    CountLetter();
+    CountLetter(ch);
   c = ch;
   return k;
 }
@@ -236,13 +237,14 @@ int RetrieveChar(FILE *file) {
   do {
     c = RetrieveByte(file);
   } while (c == '\n' || (c == '\r' && LineFeedFollows(file)));
-  if (!EndsSequence(c)) CountLetter();
+  if (!EndsSequence(c)) CountLetter(c);
   return c;
 }
 
 void ProcessSeqFromCommandLine(const char *sequence) {
   sequenceLabel = {};
   int n = inputLength;
+  NoteNs(sequence, n, 0);
   char *buffer = NewSequenceBuffer(n);
   std::memcpy(buffer + 2, sequence, static_cast<size_t>(n));
   buffer[n + 2] = 0;

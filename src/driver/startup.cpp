@@ -219,7 +219,8 @@ constexpr Option kOptions[] = {
     {.names = {"-nooverlap"}, .kind = Kind::Flag, .target = &noOverlap,
      .help = "the -o outputs keep no two overlapping repeats (the best of each overlap)"},
     {.names = {"-skipnames"}, .kind = Kind::Flag, .target = &skipBadNames,
-     .help = "sequences whose names hold ':' or '-' are left out of trgt and eh"},
+     .help = "sequences whose names hold ':' or '-' are left out of trgt and eh, and\n"
+             "                sequences named as an earlier one out of bed, gff3, simplerepeat"},
     {.names = {"-t", "-threads"}, .kind = Kind::Integer, .target = &threads, .check = AtLeastOne,
      .arg = "n",
      .help = "search with n threads (also -threads n); the output is that of one thread",
@@ -228,6 +229,8 @@ constexpr Option kOptions[] = {
      .help = "no progress line on a terminal", .onPage = false},
     {.names = {"-maxerr"}, .kind = Kind::Rate, .target = &maxError, .check = FromZeroToOne,
      .arg = "x", .help = "repeats whose error rate (as listed) is at most x, 0 <= x <= 1"},
+    {.names = {"-compound"}, .kind = Kind::Flag, .target = &compoundLoci,
+     .help = "trgt writes book-ended loci as one compound locus: (A)n(AT)n"},
     // Diagnostics, not in the help text.
     {.names = {"-v"}, .kind = Kind::Flag, .target = &verbose, .setTo = 1},
     {.names = {"-vv"}, .kind = Kind::Flag, .target = &verbose, .setTo = 2},

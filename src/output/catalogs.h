@@ -1,20 +1,22 @@
 // The repeat catalogs for the genotypers: one row per format in a table that
-// gives its line, the flank each locus needs to the sequence ends and whether
-// the reader splits region strings on ':' and '-'; the loci are those of the
-// other -o formats.
+// gives its line, the flank each locus needs to the sequence ends and gaps,
+// the N's the genotyper takes in a flank, its largest period, whether the
+// reader splits region strings on ':' and '-', and whether -compound joins
+// book-ended loci; the loci are those of the other -o formats.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include "common/params.h"  // skipBadNames
+#include "common/params.h"  // skipBadNames, compoundLoci, gapLength
 #include "common/records.h"
 
 // Rows of the catalog table, in the order of the -o format table.
 enum CatalogRow { kTrgt, kEh, kLongtr, kHipstr, kGangstr, kStraglr };
 
 // The writer functions of catalog `Row` (head, one sequence, tail); the
-// tail also writes the row's counts to standard error.
+// tail also writes the row's counts to standard error: the loci written,
+// and those left out by each guard.
 template <int Row> void WriteCatalogHead(FILE *out);
 template <int Row> void WriteCatalogSequence(FILE *out, const SequenceRecords &seq);
 template <int Row> void WriteCatalogTail(FILE *out);

@@ -6,9 +6,9 @@
 #include "output/html/html.h"
 
 const OutputFormat kOutputFormats[] = {
-    {"bed", nullptr, WriteBedSequence, nullptr},
-    {"gff3", WriteGff3Head, WriteGff3Sequence, nullptr},
-    {"simplerepeat", nullptr, WriteSimpleRepeatSequence, nullptr},
+    {"bed", nullptr, WriteBedSequence, nullptr, true},
+    {"gff3", WriteGff3Head, WriteGff3Sequence, nullptr, true},
+    {"simplerepeat", nullptr, WriteSimpleRepeatSequence, nullptr, true},
     {"trgt", WriteCatalogHead<kTrgt>, WriteCatalogSequence<kTrgt>, WriteCatalogTail<kTrgt>},
     {"eh", WriteCatalogHead<kEh>, WriteCatalogSequence<kEh>, WriteCatalogTail<kEh>},
     {"longtr", WriteCatalogHead<kLongtr>, WriteCatalogSequence<kLongtr>, WriteCatalogTail<kLongtr>},
@@ -29,3 +29,11 @@ const OutputFormat *FindOutputFormat(const char *name, size_t length) {
 }
 
 const char *OutputFormatNames() { return "bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr, html"; }
+
+std::string CutUnit(const std::string &unit, int period, size_t room) {
+  if (unit.size() <= room) return unit;
+  std::string mark = "_len" + std::to_string(period);
+  size_t kept = room > mark.size() ? room - mark.size() : 1;
+  if (kept + mark.size() >= unit.size()) return unit;
+  return unit.substr(0, kept) + mark;
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "common/records.h"
 
@@ -12,6 +13,9 @@ struct OutputFormat {
   void (*head)(FILE *out);                              // start of the file, or null
   void (*sequence)(FILE *out, const SequenceRecords &seq);  // one sequence, in input order
   void (*tail)(FILE *out);                              // end of the file, or null
+  // The file cannot hold two sequences of one name (its records are kept
+  // sorted by sequence, or it declares each sequence once).
+  bool uniqueNames = false;
 };
 
 extern const OutputFormat kOutputFormats[];
@@ -25,3 +29,11 @@ void WriteBedSequence(FILE *out, const SequenceRecords &seq);
 void WriteGff3Head(FILE *out);
 void WriteGff3Sequence(FILE *out, const SequenceRecords &seq);
 void WriteSimpleRepeatSequence(FILE *out, const SequenceRecords &seq);
+
+// `unit` in at most `room` characters: a longer unit keeps what fits
+// before "_len<period>" (at least one letter), unless that would not
+// shorten it.
+std::string CutUnit(const std::string &unit, int period, size_t room);
+// `text` as a GFF3 attribute value: controls, DEL, '%' and the separators
+// ';', '=', '&' and ',' percent-encoded.
+std::string AttributeText(const std::string &text);

@@ -37,6 +37,8 @@ std::string Escape(const std::string &text, bool seqid) {
 
 }  // namespace
 
+std::string AttributeText(const std::string &text) { return Escape(text, false); }
+
 void WriteGff3Head(FILE *out) { std::fputs("##gff-version 3\n", out); }
 
 void WriteGff3Sequence(FILE *out, const SequenceRecords &seq) {
@@ -51,8 +53,8 @@ void WriteGff3Sequence(FILE *out, const SequenceRecords &seq) {
     std::fprintf(out,
                  "%s\tquarn\ttandem_repeat\t%d\t%d\t.\t.\t.\tID=%s;Name=%s;period=%d;copies=%.2f;"
                  "error_rate=%.3f\n",
-                 seqid.c_str(), rep.start, rep.end, Escape(id, false).c_str(),
-                 Escape(rep.unit, false).c_str(), rep.period, static_cast<double>(rep.exponent),
+                 seqid.c_str(), rep.start, rep.end, AttributeText(id).c_str(),
+                 AttributeText(rep.unit).c_str(), rep.period, static_cast<double>(rep.exponent),
                  static_cast<double>(rep.errorRate));
   }
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "common/params.h"
@@ -29,9 +30,15 @@ struct Destination {
   std::string target;  // the file the twin replaces (a symbolic link resolved)
   FILE *file;
   bool started;      // the format's head is written
+  // Left out with -skipnames for a name met before: sequences, repetitions.
+  long long skippedSequences = 0;
+  long long skippedReps = 0;
 };
 
 std::vector<Destination> destinations;
+// The sequence names met so far, kept while an output cannot hold a name
+// twice.
+std::unordered_set<std::string> namesMet;
 FILE *realStdout = nullptr;  // the standard output the run started with, when routed
 
 // The temporary twins as C strings, for removal from a signal handler.
@@ -162,8 +169,24 @@ void AddOutput(const char *value) {
 
 void WriteSequenceRecords(SequenceRecords &seq) {
   if (noOverlap) KeepNonOverlapping(seq.reps);
+  bool uniqueNames = std::any_of(destinations.begin(), destinations.end(),
+                                 [](const Destination &d) { return d.format->uniqueNames; });
+  bool again = uniqueNames && !namesMet.insert(seq.name).second;
   for (Destination &d : destinations) {
     Start(d);
+    if (again && d.format->uniqueNames) {
+      if (skipBadNames) {
+        d.skippedSequences += 1;
+        d.skippedReps += static_cast<long long>(seq.reps.size());
+        continue;
+      }
+      std::fprintf(stderr,
+                   "Error: -o %s: the sequence name '%s' is that of an earlier sequence, and "
+                   "this format cannot hold two sequences of one name (-skipnames leaves the "
+                   "later ones out)\n",
+                   d.format->name, seq.name.c_str());
+      EndRun(status::kNameTwice, Closing::Results);
+    }
     d.format->sequence(d.file, seq);
   }
 }
@@ -186,6 +209,11 @@ bool CloseOutputs(bool keep) {
     if (keep) {
       Start(d);
       if (d.format->tail != nullptr) d.format->tail(d.file);
+      if (d.skippedSequences > 0)
+        std::fprintf(stderr, "%s: %lld %s named as an earlier one skipped, with %lld %s\n",
+                     d.format->name, d.skippedSequences,
+                     d.skippedSequences == 1 ? "sequence" : "sequences", d.skippedReps,
+                     d.skippedReps == 1 ? "repetition" : "repetitions");
     }
     bool bad = std::fflush(d.file) != 0 || std::ferror(d.file) != 0;
     bad = std::fclose(d.file) != 0 || bad;
@@ -212,5 +240,6 @@ bool CloseOutputs(bool keep) {
   for (int i = 0; i < twinCount; ++i) std::free(twins[i]);
   twinCount = 0;
   destinations.clear();
+  namesMet.clear();
   return wanted && failed;
 }

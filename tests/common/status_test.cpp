@@ -96,7 +96,7 @@ TEST(ExitStatuses, EveryNamedStatusHasAMeaning) {
                        status::kOutputTooBigCopies, status::kBadLetter, status::kTooManyN,
                        status::kBrokenGzip, status::kNoTemporaryCopy, status::kNoMemoryWindow,
                        status::kOutputTooBigExact, status::kFilterFileNotCreated,
-                       status::kOutputClash, status::kOutputOption, status::kCatalogName,
+                       status::kOutputClash, status::kOutputOption, status::kCatalogName, status::kNameTwice,
                        status::kNoMemoryFactorCopies, status::kNoMemoryFactorBounds, status::kBadMaxError,
                        status::kNoMemoryCheckingRepeats,
                        status::kTooManyErrors, status::kWriteFailed, status::kTooLong,

@@ -41,10 +41,12 @@ const char kHelp[] =
     " -o fmt=file  : also write the results as fmt (bed, gff3, simplerepeat, trgt, eh, longtr,\n"
     "                hipstr, gangstr, straglr, html) to file (- = stdout)\n"
     " -nooverlap   : the -o outputs keep no two overlapping repeats (the best of each overlap)\n"
-    " -skipnames   : sequences whose names hold ':' or '-' are left out of trgt and eh\n"
+    " -skipnames   : sequences whose names hold ':' or '-' are left out of trgt and eh, and\n"
+    "                sequences named as an earlier one out of bed, gff3, simplerepeat\n"
     " -t n         : search with n threads (also -threads n); the output is that of one thread\n"
     " -quiet       : no progress line on a terminal\n"
     " -maxerr x    : repeats whose error rate (as listed) is at most x, 0 <= x <= 1\n"
+    " -compound    : trgt writes book-ended loci as one compound locus: (A)n(AT)n\n"
     "\nExample:\n"
     "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n\n";
 

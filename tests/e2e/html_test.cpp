@@ -3,7 +3,7 @@
 // the searched range), the same figures and the cells of a binned map as
 // the BED file of the run gives them counted naively, and a page that
 // parses, refers to nothing outside itself and is the same on every run,
-// whatever the thread count.
+// whatever the thread count; names whose characters are no text of HTML.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -479,6 +479,21 @@ TEST(HtmlReport, ParsesStandsAloneAndRepeats) {
   EXPECT_NE(ReadFile(run.dir + "/q.html")
                 .find("<code>quarn -fasta -filter -quiet -o html=q.html " + run.dir + "/seq.fa</code>"),
             std::string::npos);
+}
+
+TEST(HtmlReport, CharactersThatAreNoTextOfHtmlBecomeReplacementCharacters) {
+  // A control byte, DEL, the C1 control U+0085 and the noncharacters
+  // U+FDD0 and U+1FFFF; the letter e with acute accent stays.
+  std::string dir;
+  RunResult r = RunQuarnOnFile({"-fasta", "-o", "html=h", "@"},
+                               ">a\x01" "b\x7f" "c\xc2\x85" "d\xef\xb7\x90" "e\xf0\x9f\xbf\xbf" "f\xc3\xa9\n"
+                               "ACGTACGTACGTACGTAC\n",
+                               &dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string page = ReadFile(dir + "/h");
+  EXPECT_NE(page.find("a&#65533;b&#65533;c&#65533;d&#65533;e&#65533;f\xc3\xa9"), std::string::npos);
+  for (const char *raw : {"\x01", "\x7f", "\xc2\x85", "\xef\xb7\x90", "\xf0\x9f\xbf\xbf"})
+    EXPECT_EQ(page.find(raw), std::string::npos) << static_cast<int>(raw[0] & 0xff);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The -o files end to end: hand-derived files of a two-record fixture, the
 // same repetitions as the listing, the real tools that read these formats,
-// standard output as the only destination, the option errors, and files
-// that appear only when the run succeeds.
+// standard output as the only destination, the option errors, files that
+// appear only when the run succeeds, the BED name limit.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +9,7 @@
 #include <regex>
 #include <cctype>
 #include <cstdio>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -326,6 +327,24 @@ TEST(Outputs, ExistingFilesAreReplacedAndDevicesWrittenInPlace) {
   EXPECT_TRUE(S_ISLNK(info.st_mode));
   EXPECT_EQ(Lines(ReadFile(dir + "/real.bed")).size(), 1u);
   EXPECT_EQ(DirEntries(dir), (std::vector<std::string>{"link.bed", "old.bed", "real.bed"}));
+}
+
+TEST(Outputs, BedCutsANameOver255CharactersAndTheOthersKeepTheUnit) {
+  std::mt19937 draw(300);
+  std::string unit;
+  for (int i = 0; i < 300; ++i) unit.push_back("ACGT"[draw() % 4]);
+  std::string dir = MakeTempDir();
+  RunResult r = RunQuarn({"-minperiod", "300", "-maxperiod", "300", "-o", "bed=b", "-o", "gff3=g",
+                          "-o", "simplerepeat=r", "-s", unit + unit},
+                         dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // 248 letters and "_len300" make 255.
+  EXPECT_EQ(ReadFile(dir + "/b"), "sequence\t0\t600\t" + unit.substr(0, 248) +
+                                      "_len300\t1000\t.\t300\t2.00\t0.000\t600\n");
+  EXPECT_NE(ReadFile(dir + "/g").find(";Name=" + unit + ";period=300;"), std::string::npos);
+  std::vector<std::string> row = Fields(ReadFile(dir + "/r"));
+  ASSERT_EQ(row.size(), 16u);
+  EXPECT_EQ(row[15], unit + "\n");
 }
 
 }  // namespace

@@ -55,17 +55,30 @@ const char *const kClassNames[kPeriodClasses] = {"1&#8211;6", "7&#8211;50", "51&
 const char *const kPurityNames[kPurityClasses] = {"exact", "up to 0.050", "up to 0.150",
                                                   "above 0.150"};
 
+// Whether the character of `length` bytes at `s`, one of XML, is no text of
+// HTML: DEL, the controls U+0080 to U+009F, or a noncharacter (U+FDD0 to
+// U+FDEF, and the last two of every plane).
+bool NoHtmlText(const unsigned char *s, int length) {
+  switch (length) {
+    case 1: return s[0] == 0x7f;
+    case 2: return s[0] == 0xc2 && s[1] <= 0x9f;
+    case 3: return s[0] == 0xef && s[1] == 0xb7 && s[2] >= 0x90 && s[2] <= 0xaf;
+    default: return (s[1] & 0x0f) == 0x0f && s[2] == 0xbf && s[3] >= 0xbe;
+  }
+}
+
 // `text` for an HTML text or attribute value (and for the SVG read as XML):
-// markup characters escaped, bytes that are no character as U+FFFD.
+// markup characters escaped, bytes that are no character and characters
+// that are no text of HTML as U+FFFD.
 std::string Escaped(const std::string &text) {
   std::string out;
   const auto *s = reinterpret_cast<const unsigned char *>(text.c_str());
   size_t i = 0;
   while (i < text.size()) {
     int length = XmlCharLength(s + i);
-    if (length < 0) {
+    if (length < 0 || NoHtmlText(s + i, length)) {
       out += "&#65533;";
-      i += static_cast<size_t>(-length);
+      i += static_cast<size_t>(length < 0 ? -length : length);
       continue;
     }
     switch (s[i]) {
