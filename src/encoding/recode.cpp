@@ -47,7 +47,9 @@ void Recode(int L, const char *letters, const char *warning) {
       codes[i] = static_cast<unsigned char>(code);
       continue;
     }
-    if (x[i] == 0) break;
+    // The walk ends at the zero of the frame; a zero byte before it is a
+    // byte that is no letter.
+    if (i > L) break;
     if (code == 0) {
       std::fprintf(Out(), "Error: input sequence has incorrect symbol %c at position %d\n", x[i],
                    i + start_pstn);
@@ -63,10 +65,6 @@ void Recode(int L, const char *letters, const char *warning) {
     }
     x[i] = out[code];
     codes[i] = static_cast<unsigned char>(code);
-  }
-  if (i != L + 1) {
-    std::fprintf(Out(), "Error: input sequence has special zero symbol at position %d\n", i + start_pstn);
-    EndRun(status::kZeroByte, Closing::None);
   }
   seq_factor_copy[L + 1] = 0;
   if (replaced > 0) {

@@ -125,7 +125,7 @@ TEST(RecodeDeath, TooManyAmbiguousBases) {
       testing::ExitedWithCode(17), "Too many N's");
 }
 
-TEST(RecodeDeath, BadSymbolsAndZeroBytes) {
+TEST(RecodeDeath, BadSymbolsAndZeroBytesAreBadLetters) {
   for (char bad : {'\r', ' ', '5', 'X'}) {
     EXPECT_EXIT(
         {
@@ -142,7 +142,7 @@ TEST(RecodeDeath, BadSymbolsAndZeroBytes) {
         w.bytes[2 + 3] = 0;
         RecodeCapSeq(8);
       },
-      testing::ExitedWithCode(247), "");
+      testing::ExitedWithCode(16), "");
 }
 
 }  // namespace
