@@ -37,6 +37,7 @@ constexpr int kOutputClash = 24;
 constexpr int kOutputOption = 25;
 constexpr int kCatalogName = 26;
 constexpr int kNameTwice = 26;               // in a bed, gff3 or simplerepeat output
+constexpr int kClosedStandardStream = 27;
 constexpr int kNoMemoryFactorCopies = 29;
 constexpr int kNoMemoryFactorBounds = 30;
 constexpr int kBadMaxError = 31;
@@ -47,7 +48,6 @@ constexpr int kTooLong = 100;
 constexpr int kNoMemoryHeads = 100;
 constexpr int kNoMemoryCarriedRun = 115;
 constexpr int kNoMemoryCarriedEnd = 116;
-constexpr int kZeroByte = -9;                // reported by the system as 247
 
 // One line of the table of statuses: the status as the system reports it
 // and what it means.
@@ -81,6 +81,7 @@ inline constexpr Meaning kMeanings[] = {
     {24, "an output file is the input file or another output file"},
     {25, "a wrong -o value, or an -o file that cannot be created"},
     {26, "a sequence name that an -o format cannot hold (see -skipnames)"},
+    {27, "a standard stream is closed and /dev/null cannot be opened"},
     {29, "no memory for the factorization"},
     {30, "no memory for the factorization"},
     {31, "a -maxerr value that is not a number from 0 to 1"},
@@ -90,7 +91,6 @@ inline constexpr Meaning kMeanings[] = {
     {100, "a sequence too long to be numbered; no memory for saving the repetitions"},
     {115, "no memory for a step of the run assembly"},
     {116, "no memory for a step of the run assembly"},
-    {247, "a zero byte in the input"},
 };
 
 }  // namespace status

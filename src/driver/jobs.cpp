@@ -80,8 +80,9 @@ struct Baton {
 // windows, or a job.
 struct Piece {
   Log log;
-  bool ready = false;  // complete: the writer may emit it
-  int endCode = -1;    // >= 0: the run ends with this status after the piece
+  bool ready = false;    // complete: the writer may emit it
+  bool endsRun = false;  // the run ends after the piece, with endCode
+  int endCode = 0;       // any status, negative ones included
   bool isJob = false;
   virtual ~Piece() = default;
 };
@@ -220,7 +221,7 @@ void Replay(Piece *piece) {
       piece = pieces.front();
     }
     Replay(piece);
-    if (piece->endCode >= 0) FinishRun(piece->endCode);
+    if (piece->endsRun) FinishRun(piece->endCode);
     {
       std::lock_guard<std::mutex> guard(lock);
       pieces.pop_front();
@@ -257,6 +258,7 @@ void RunJob(Job *job) {
     if (job->last) ReleaseTransReps();
     PassCarriedPeriods(job);
   } catch (const JobEnd &end) {
+    job->endsRun = true;
     job->endCode = end.code;
     std::lock_guard<std::mutex> guard(lock);
     if (job->index < stopAt) stopAt = job->index;
@@ -335,6 +337,7 @@ void RunJobs(int threads, const std::function<void()> &input) {
   }
   BufferThreadStreams(streams[0]);
   NewReaderPiece();
+  bool ends = true;
   int code = 0;
   try {
     input();
@@ -342,10 +345,11 @@ void RunJobs(int threads, const std::function<void()> &input) {
   } catch (const JobEnd &end) {
     code = end.code;
   } catch (const ReaderStop &) {
-    code = -1;  // the writer ends the run at the job that ended it
+    ends = false;  // the writer ends the run at the job that ended it
   }
   {
     std::unique_lock<std::mutex> guard(lock);
+    readerPiece->endsRun = ends;
     readerPiece->endCode = code;
     readerPiece->ready = true;
     pieceReady.notify_one();

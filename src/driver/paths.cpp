@@ -1,5 +1,8 @@
 #include "driver/paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -68,6 +71,16 @@ bool SameFile(const NamedFile &a, const NamedFile &b) {
   return !a.resolved.empty() && a.resolved == b.resolved;
 }
 
+// Whether the existing regular file `file` is the one standard input reads:
+// the same device and inode.
+bool IsStandardInput(const NamedFile &file) {
+  struct stat in;
+  struct stat out;
+  if (!file.exists || !file.regular || fstat(STDIN_FILENO, &in) != 0 || !S_ISREG(in.st_mode))
+    return false;
+  return stat(file.spelled, &out) == 0 && out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+}
+
 [[noreturn]] void Refuse(const char *format, const char *a, const char *b = nullptr) {
   std::fprintf(stderr, format, a, b);
   EndRun(status::kOutputClash, Closing::None);
@@ -104,9 +117,14 @@ void CheckOutputPaths(int argc, char **argv, ArgProbe probe) {
   // be the input file. Streams write only when the walk ends well.
   if (!commandLine && i < argc) {
     NamedFile input;
-    if (Describe(argv[argc - 1], input) && input.exists && input.regular)
+    if (std::strcmp(argv[argc - 1], "-") == 0) {
+      // Standard input redirected from a file is that file.
+      for (const NamedFile &out : outputs)
+        if (IsStandardInput(out)) Refuse("Error: output file '%s' is the input file\n", out.spelled);
+    } else if (Describe(argv[argc - 1], input) && input.exists && input.regular) {
       for (const NamedFile &out : outputs)
         if (SameFile(out, input)) Refuse("Error: output file '%s' is the input file\n", out.spelled);
+    }
   }
   if (stopped || i >= argc) return;
   for (size_t b = 0; b < outputs.size(); ++b) {

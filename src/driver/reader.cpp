@@ -56,20 +56,31 @@ char streamBuffer[kChunk];
   EndRun(status::kCannotOpenInput, Closing::Head);
 }
 
-// The message for broken gzip data behind the last reads of `gz`: empty when
-// they met none (a failure of the file system is no broken data). zlib ends a
-// truncated stream as if it were complete and only records the fact.
-std::string GzipFailure(gzFile gz, const std::string &path) {
-  int code = Z_OK;
-  const char *what = gzerror(gz, &code);
+// The message for broken gzip data that zlib reported with `code` and its
+// text `what`: empty for no broken data (a failure of the file system is
+// none).
+std::string GzipMessage(int code, const char *what, const std::string &path) {
   if (code == Z_OK || code == Z_ERRNO) return "";
   if (code == Z_BUF_ERROR) return "Error: the gzip data of file '" + path + "' is truncated\n";
   if (code == Z_MEM_ERROR)
     return "Error: Not enough memory to decompress the gzip data of file '" + path + "'\n";
+  return "Error: the gzip data of file '" + path + "' is corrupt (" + what + ")\n";
+}
+
+// The message for broken gzip data behind the last reads of `gz`. zlib ends
+// a truncated stream as if it were complete and only records the fact.
+std::string GzipFailure(gzFile gz, const std::string &path) {
+  int code = Z_OK;
+  const char *what = gzerror(gz, &code);
   // zlib's message starts with its own name for the file.
   const char *colon = std::strstr(what, ": ");
   if (colon != nullptr) what = colon + 2;
-  return "Error: the gzip data of file '" + path + "' is corrupt (" + what + ")\n";
+  return GzipMessage(code, what, path);
+}
+
+[[noreturn]] void BrokenGzip(const std::string &message) {
+  std::fputs(message.c_str(), Err());
+  EndRun(status::kBrokenGzip, Closing::Head);
 }
 
 // A gzip reader of `fd` from its offset `base`, leaving `fd` itself open.
@@ -121,21 +132,54 @@ bool StartsWithGzipMagic(int fd, off_t base) {
 }
 
 // The length of the decompressed text of `fd` from `base`: a first pass over
-// the whole data, which also finds a corrupt or truncated stream before any
-// window is searched.
+// the whole data, which also finds broken data before any window is
+// searched. The data is one gzip member or several in a row, and nothing
+// else: bytes after a member that do not start another one end the run, as
+// they would otherwise be dropped without a word (zlib's reader ignores
+// them).
 std::int64_t MeasureGzip(int fd, off_t base, const char *path) {
-  gzFile gz = OpenGzip(fd, base, path);
-  std::vector<char> buffer(kChunk);
+  z_stream z{};
+  // 16 + 15: gzip members only, with the largest window.
+  int code = inflateInit2(&z, 16 + 15);
+  if (code != Z_OK) BrokenGzip(GzipMessage(code, "", path));
+  std::vector<unsigned char> in(kChunk);
+  std::vector<unsigned char> out(kChunk);
+  off_t next = base;        // where the next read starts
+  bool inMember = true;     // the first member starts at base
   std::int64_t length = 0;
-  int got;
-  while ((got = gzread(gz, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) length += got;
-  std::string failure = GzipFailure(gz, path);
-  if (!failure.empty()) {
-    std::fputs(failure.c_str(), Err());
-    EndRun(status::kBrokenGzip, Closing::Head);
+  for (;;) {
+    if (z.avail_in == 0) {
+      ssize_t got;
+      do got = pread(fd, in.data(), in.size(), next);
+      while (got < 0 && errno == EINTR);
+      if (got < 0) CannotRead(path);
+      if (got == 0) break;
+      next += got;
+      z.next_in = in.data();
+      z.avail_in = static_cast<uInt>(got);
+    }
+    if (!inMember) {
+      off_t start = next - static_cast<off_t>(z.avail_in);
+      if (!StartsWithGzipMagic(fd, start)) {
+        BrokenGzip("Error: the gzip data of file '" + std::string(path) +
+                   "' is corrupt (the data from byte offset " + std::to_string(start - base) +
+                   " on is not a gzip member)\n");
+      }
+      inflateReset(&z);
+      inMember = true;
+    }
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    code = inflate(&z, Z_NO_FLUSH);
+    length += static_cast<std::int64_t>(out.size() - z.avail_out);
+    if (code == Z_STREAM_END) {
+      inMember = false;
+    } else if (code != Z_OK) {
+      BrokenGzip(GzipMessage(code, z.msg != nullptr ? z.msg : "compressed data error", path));
+    }
   }
-  if (got < 0) CannotRead(path);
-  gzclose(gz);
+  inflateEnd(&z);
+  if (inMember) BrokenGzip(GzipMessage(Z_BUF_ERROR, "", path));
   return length;
 }
 
@@ -195,7 +239,8 @@ int CloseText(void *cookie) {
 FILE *OpenSequenceInput(const char *path, std::int64_t &length) {
   bool standardInput = std::strcmp(path, "-") == 0;
   int fd = standardInput ? STDIN_FILENO : open(path, O_RDONLY);
-  if (fd < 0) CannotOpen(path, errno);
+  // Standard input open for writing only holds the place of a closed one.
+  if (fd < 0 || (fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY) CannotOpen(path, fd < 0 ? errno : EBADF);
   struct stat info;
   if (fstat(fd, &info) != 0) CannotOpen(path, errno);
   if (S_ISDIR(info.st_mode)) CannotOpen(path, EISDIR);

@@ -68,7 +68,9 @@ void Recode(int L, const char *letters, const char *warning) {
   for (;; ++i) {
     const int code = RecodedLetter(x[i], L, replaced, threadDraws);
     if (code <= 0) {
-      if (x[i] == 0) break;
+      // The walk ends at the zero of the frame; a zero byte before it is a
+      // byte that is no letter.
+      if (i > L) break;
       if (code == kTooManyAmbiguous) {
         WriteTooManyN(start_pstn + 1, start_pstn + L);
         EndRun(status::kTooManyN, Closing::Window);
@@ -78,10 +80,6 @@ void Recode(int L, const char *letters, const char *warning) {
     }
     x[i] = out[code];
     codes[i] = static_cast<unsigned char>(code);
-  }
-  if (i != L + 1) {
-    WriteFailure("Error: input sequence has special zero symbol at position %d\n", i + start_pstn);
-    EndRun(status::kZeroByte, Closing::None);
   }
   seq_factor_copy[L + 1] = 0;
   if (replaced > 0) {

@@ -46,6 +46,13 @@ constexpr int kMaxTwins = 16;
 char *twins[kMaxTwins];
 volatile std::sig_atomic_t twinCount = 0;
 
+// The signals by which a run is ended from outside (their default action
+// ends the process): the twins go first.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGPIPE, SIGXFSZ, SIGVTALRM, SIGPROF, SIGXCPU};
+
+// Removes the twins and ends the process by the signal's default action;
+// calls only functions safe in a signal handler.
 void RemoveTwinsAndDie(int sig) {
   for (int i = 0; i < twinCount; ++i) unlink(twins[i]);
   std::signal(sig, SIG_DFL);
@@ -54,8 +61,18 @@ void RemoveTwinsAndDie(int sig) {
 
 void RememberTwin(const std::string &temp) {
   if (twinCount == 0) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-      if (std::signal(sig, RemoveTwinsAndDie) == SIG_IGN) std::signal(sig, SIG_IGN);
+    // A signal that is ignored, or handled already (by a program the run is
+    // part of, such as the fuzz target's driver), is left as it is.
+    for (int sig : kEndingSignals) {
+      struct sigaction old;
+      if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+          old.sa_handler != SIG_DFL)
+        continue;
+      struct sigaction removing = {};
+      removing.sa_handler = RemoveTwinsAndDie;
+      sigemptyset(&removing.sa_mask);
+      sigaction(sig, &removing, nullptr);
+    }
   }
   if (twinCount < kMaxTwins) {
     twins[twinCount] = strdup(temp.c_str());
@@ -102,8 +119,8 @@ void OpenFile(Destination &d) {
   }
   size_t slash = d.target.rfind('/');
   std::string dir = slash == std::string::npos ? "" : d.target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? d.target : d.target.substr(slash + 1);
-  std::string temp = dir + "." + base + ".XXXXXX";
+  // A name of its own length, so that any name the file may have fits.
+  std::string temp = dir + ".quarn-XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) CannotCreate(d.path, errno);
   d.temp = temp;
@@ -237,8 +254,10 @@ bool CloseOutputs(bool keep) {
                                             [](const Destination &d) { return d.path == "-"; }))
     std::fclose(realStdout);
   realStdout = nullptr;
-  for (int i = 0; i < twinCount; ++i) std::free(twins[i]);
+  // The handler stops looking at the names before they are freed.
+  int count = twinCount;
   twinCount = 0;
+  for (int i = 0; i < count; ++i) std::free(twins[i]);
   destinations.clear();
   namesMet.clear();
   return wanted && failed;

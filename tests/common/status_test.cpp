@@ -97,10 +97,10 @@ TEST(ExitStatuses, EveryNamedStatusHasAMeaning) {
                        status::kBrokenGzip, status::kNoTemporaryCopy, status::kNoMemoryWindow,
                        status::kOutputTooBigExact, status::kFilterFileNotCreated,
                        status::kOutputClash, status::kOutputOption, status::kCatalogName, status::kNameTwice,
-                       status::kNoMemoryFactorCopies, status::kNoMemoryFactorBounds, status::kBadMaxError,
-                       status::kNoMemoryCheckingRepeats,
+                       status::kClosedStandardStream, status::kNoMemoryFactorCopies,
+                       status::kNoMemoryFactorBounds, status::kBadMaxError, status::kNoMemoryCheckingRepeats,
                        status::kTooManyErrors, status::kWriteFailed, status::kTooLong,
-                       status::kNoMemoryHeads, status::kNoMemoryCarriedRun, status::kNoMemoryCarriedEnd, status::kZeroByte};
+                       status::kNoMemoryHeads, status::kNoMemoryCarriedRun, status::kNoMemoryCarriedEnd};
   for (int code : named) {
     int reported = code & 0xff;  // what the system reports for the value passed to exit
     bool listed = false;

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -72,6 +73,8 @@ struct BadCase {
   std::string xml = "";                // the report to parse, when one is written
   std::string xmlHas = "";             // a piece the report holds
   std::string setup = "";              // shell commands run in the directory first
+  bool stdinIsInput = false;           // standard input is redirected from in.fa
+  std::vector<int> closed = {};        // standard descriptors closed at start
 };
 
 void PrintTo(const BadCase &c, std::ostream *os) { *os << c.name; }
@@ -94,8 +97,9 @@ TEST_P(BadInput, EndsCleanlyAndLeavesTheInputAlone) {
     ASSERT_EQ(std::system(("cd " + dir + " && " + c.setup).c_str()), 0);
   }
   std::set<std::string> before = Listing(dir);
-  RunResult r = RunQuarn(c.args, dir);
-  EXPECT_EQ(r.out, Banner() + c.out);
+  RunResult r = RunQuarnWithStreams(c.args, dir, c.stdinIsInput ? dir + "/in.fa" : "", c.closed);
+  bool stdoutClosed = std::count(c.closed.begin(), c.closed.end(), 1) > 0;
+  EXPECT_EQ(r.out, stdoutClosed ? "" : Banner() + c.out);
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(ReadFile(dir + "/in.fa"), c.file);
@@ -114,6 +118,13 @@ TEST_P(BadInput, EndsCleanlyAndLeavesTheInputAlone) {
 }
 
 const std::string kTwelve = "ACGTACGTAAAA";
+// Windows of 10 letters every 5: the zero byte at 12 is in the second.
+const std::string kZeroFasta = std::string(">r\nACGTACGTAAC") + '\0' + "GTACGTACGTACGTAACCGT\n>s\nACGT\n";
+const std::string kZeroWindowEnd =
+    "<windowstart>6</windowstart>\n<windowend>15</windowend>\n</window>\n</repetitions>\n</results>\n";
+const std::string kZeroInFile = BadSymbol("\\0", 5, "file 'in.fa'", kOnlyDna);
+const std::string kZeroInFasta = BadSymbol("\\0", 12, "sequence 'r'", kOnlyDna);
+const std::string kBadX = BadSymbol("X", 5, "the -s sequence", kOnlyDna);
 const std::string kName79 = std::string(79, 'x');
 
 // Two records, the second of three windows with a bad letter in the last.
@@ -194,6 +205,15 @@ const BadCase kCases[] = {
      "", Twice("same.out", "same.out"), 24},
     {"ReplacedXmlOutputWasTheInput", {"-xmloutput", "in.fa", "-xmloutput", "o.xml", "in.fa"}, "ACGT\n",
      "", Clash("in.fa"), 24},
+    // ... and the file standard input is redirected from.
+    {"XmlOutputIsStandardInput", {"-fasta", "-xmloutput", "in.fa", "-"}, ">r\nACGT\n", "", Clash("in.fa"),
+     24, {}, "", "", "", true},
+    {"FilterIsStandardInputThroughLink", {"-filter", "link.fa", "-"}, "ACGT\n", "", Clash("link.fa"), 24,
+     {}, "", "", "ln -s in.fa link.fa", true},
+    {"BedOutputIsStandardInputByHardLink", {"-fasta", "-o", "bed=hard.fa", "-"}, ">r\nACGT\n", "",
+     Clash("hard.fa"), 24, {}, "", "", "ln in.fa hard.fa", true},
+    {"FileNamedDashIsNotStandardInput", {"-xmloutput", "./-", "-minperiod", "5", "-"}, "ACGTACGT\n",
+     kTooShort + Written("./-"), "", 0, {}, "-", "", "touch ./-", true},
     // The walk stops at the refused value, but the output before it is created.
     {"OutputIsTheInputBeforeBadValue", {"-xmloutput", "in.fa", "-res", "-1", "in.fa"}, "ACGT\n", "",
      Clash("in.fa"), 24},
@@ -262,9 +282,18 @@ const BadCase kCases[] = {
     {"IncorrectLetter", {"-s", "ACGTXACGT"}, "",
      Window(1, 9) + BadSymbol("X", 5, "the -s sequence", kOnlyDna),
      BadSymbol("X", 5, "the -s sequence", kOnlyDna), 16},
-    {"ZeroByteInFile", {"in.fa"}, std::string("ACGT\0ACGT\n", 10),
-     Window(1, 9) + "Error: input sequence has special zero symbol at position 5\n",
-     "Error: input sequence has special zero symbol at position 5\n", 247},
+    // A zero byte is a byte like any other that is no letter, on any number of
+    // threads; in a FASTA file of several windows, the windows after the one
+    // that holds it are never searched.
+    {"ZeroByteInFile", {"in.fa"}, std::string("ACGT\0ACGT\n", 10), Window(1, 9) + kZeroInFile,
+     kZeroInFile, 16},
+    {"ZeroByteInFileTwoThreads", {"-t", "2", "in.fa"}, std::string("ACGT\0ACGT\n", 10),
+     Window(1, 9) + kZeroInFile, kZeroInFile, 16},
+    {"ZeroByteInFastaWindowsXml", {"-fasta", "-win", "5", "-xmloutput", "o.xml", "in.fa"}, kZeroFasta,
+     kZeroInFasta + Written("o.xml"), kZeroInFasta, 16, {"o.xml"}, "o.xml", kZeroWindowEnd},
+    {"ZeroByteInFastaWindowsXmlTwoThreads", {"-t", "2", "-fasta", "-win", "5", "-xmloutput", "o.xml",
+      "in.fa"}, kZeroFasta, kZeroInFasta + Written("o.xml"), kZeroInFasta, 16, {"o.xml"}, "o.xml",
+     kZeroWindowEnd},
     {"TooManyN", {"-s", "ACGTNNACGT"}, "", Window(1, 10),
      "Error: Too many N's in the window [1 : 10] of the -s sequence (more than 5 %)\n"
      "       -gaps n searches between runs of n or more N's (-gaps 1: between any N's).\n", 17},
@@ -319,6 +348,20 @@ const BadCase kCases[] = {
     {"ExponentNotANumber", {"-exp", "three", "in.fa"}, "ACGT\n", "", NotANumber("-exp", "three"), 9},
     {"XmlOutputToFullDevice", {"-xmloutput", "/dev/full", "-minperiod", "5", "-s", "ACGTACGT"}, "",
      kTooShort + Written("/dev/full"), "Error: the output could not be written completely\n", 74},
+    // Closed standard streams: no file the run opens takes one's place, so the
+    // report holds no banner or message, and a closed standard input is no
+    // input at all.
+    // The message meant for the closed standard output reaches standard error.
+    {"ClosedStdoutKeepsTheReportClean", {"-xmloutput", "o.xml", "-s", "ACGTXACGT"}, "", "",
+     kBadX + "Error: the output could not be written completely\n", 16, {"o.xml"}, "o.xml",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<quarn>\n", "", false, {1}},
+    {"ClosedStdoutKeepsTheReportCleanTwoThreads", {"-t", "2", "-xmloutput", "o.xml", "-s", "ACGTXACGT"},
+     "", "", kBadX + "Error: the output could not be written completely\n", 16, {"o.xml"}, "o.xml",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<quarn>\n", "", false, {1}},
+    {"ClosedStdinIsNoInput", {"-xmloutput", "o.xml", "-"}, "", "error 3 is registered in xml file o.xml\n",
+     "Error: Cannot open file '-': Bad file descriptor\n", 3, {"o.xml"}, "o.xml", "", "", false, {0}},
+    {"AllStandardStreamsClosed", {"-xmloutput", "o.xml", "-"}, "", "", "", 3, {"o.xml"}, "o.xml", "", "",
+     false, {0, 1, 2}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(kCases),

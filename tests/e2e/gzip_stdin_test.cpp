@@ -153,15 +153,22 @@ TEST(PlainRuns, AreTheExpectedOnes) {
   EXPECT_EQ(windows.run.status, 0);
 }
 
-// A FASTA text whose gzip data is cut or damaged: the damage is found while
-// the text is measured, before any window, so an XML report gets the closing
-// form of a run that has not begun its results.
+// A FASTA text whose gzip data is cut, damaged or followed by bytes that are
+// no gzip member: the damage is found while the text is measured, before any
+// window, so an XML report gets the closing form of a run that has not begun
+// its results.
 TEST(BrokenGzip, EndsTheRunWithItsOwnMessage) {
   std::string data = Gzip(Fixture("windows.fa") + kApprox);
   std::string corrupt = data;
   // The stored check value of the text, in the last eight bytes but four.
   corrupt[corrupt.size() - 6] ^= 0x55;
   std::string badBlock = data.substr(0, 10) + std::string(1, '\xff') + data.substr(11);
+  std::string member = Gzip(">s\nACGT\n");
+  std::string badMagic = member;
+  badMagic[1] = '\x8c';
+  // Data after complete members is another member or nothing at all.
+  const std::string trailing = "Error: the gzip data of file '@' is corrupt (the data from byte offset " +
+                               std::to_string(data.size()) + " on is not a gzip member)\n";
   struct Broken {
     const char *name;
     std::string bytes;
@@ -172,6 +179,12 @@ TEST(BrokenGzip, EndsTheRunWithItsOwnMessage) {
       {"no trailer", data.substr(0, data.size() - 8), "Error: the gzip data of file '@' is truncated\n"},
       {"wrong check value", corrupt, "Error: the gzip data of file '@' is corrupt (incorrect data check)\n"},
       {"bad block type", badBlock, "Error: the gzip data of file '@' is corrupt (invalid block type)\n"},
+      {"plain FASTA after the data", data + ">s\nACGT\n", trailing},
+      {"a member with a bad magic number", data + badMagic + member, trailing},
+      {"zero bytes after the data", data + std::string(4, '\0'), trailing},
+      {"one byte after the data", data + "\x1f", trailing},
+      {"a member cut short after a complete one", data + member.substr(0, 12),
+       "Error: the gzip data of file '@' is truncated\n"},
   };
   for (const Broken &b : cases) {
     SCOPED_TRACE(b.name);

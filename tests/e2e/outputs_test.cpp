@@ -3,13 +3,21 @@
 // standard output as the only destination, the option errors, files that
 // appear only when the run succeeds, the BED name limit.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <regex>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -345,6 +353,71 @@ TEST(Outputs, BedCutsANameOver255CharactersAndTheOthersKeepTheUnit) {
   std::vector<std::string> row = Fields(ReadFile(dir + "/r"));
   ASSERT_EQ(row.size(), 16u);
   EXPECT_EQ(row[15], unit + "\n");
+}
+
+TEST(Outputs, LongestNameOfADirectoryEntryIsWritten) {
+  // 255 bytes, the most a directory entry holds: the temporary twin's name
+  // must not be longer.
+  std::string name = std::string(251, 'b') + ".bed";
+  std::string dir = MakeTempDir();
+  RunResult r = RunQuarn({"-o", "bed=" + name, "-s", "ACGTACGTACGTACGTAC"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir + "/" + name), "sequence\t0\t18\tACGT\t1000\t.\t4\t4.50\t0.000\t18\n");
+  EXPECT_EQ(DirEntries(dir), std::vector<std::string>{name});
+}
+
+TEST(Outputs, ClosedStandardErrorKeepsItsLinesOutOfTheFiles) {
+  // The one locus lies within 250 letters of the sequence end: the catalog is
+  // empty, and its count line is for standard error alone.
+  std::vector<std::string> args = {"-o", "trgt=t.bed", "-s", "ACGTACGTACGTACGTAC"};
+  std::string dir = MakeTempDir();
+  RunResult open = RunQuarn(args, dir);
+  ASSERT_EQ(open.status, 0);
+  EXPECT_EQ(open.err, "trgt: 0 loci written, 1 skipped within 250 letters of a sequence end\n");
+  RunResult closed = RunQuarnWithStreams(args, dir, "", {2});
+  EXPECT_EQ(closed.status, 0);
+  EXPECT_EQ(closed.out, open.out);
+  EXPECT_EQ(ReadFile(dir + "/t.bed"), "");
+}
+
+// A run ended by a signal whose default action ends the process removes the
+// temporary twins of its -o files. The run is held where it copies standard
+// input, a pipe that stays open, after the twins were made.
+TEST(Outputs, EndingSignalsLeaveNoTemporaryFile) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXFSZ,
+                  SIGXCPU, SIGVTALRM, SIGPROF}) {
+    SCOPED_TRACE(strsignal(sig));
+    std::string dir = MakeTempDir();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(ends[0], 0);
+      close(ends[1]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      if (chdir(dir.c_str()) != 0) _exit(125);
+      // No core file in the directory, and the signal as the system gives it.
+      rlimit none = {0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      std::signal(sig, SIG_DFL);
+      execl(QUARN_BINARY, "quarn", "-fasta", "-o", "bed=out.bed", "-o", "gff3=out.gff3", "-",
+            static_cast<char *>(nullptr));
+      _exit(126);
+    }
+    close(ends[0]);
+    for (int waited = 0; DirEntries(dir).size() < 2 && waited < 1000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(DirEntries(dir).size(), 2u);
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(ends[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(DirEntries(dir), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

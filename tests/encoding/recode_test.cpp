@@ -167,7 +167,7 @@ TEST(RecodeDeath, TooManyAmbiguousBases) {
       testing::ExitedWithCode(17), "Too many N's");
 }
 
-TEST(RecodeDeath, BadSymbolsAndZeroBytes) {
+TEST(RecodeDeath, BadSymbolsAndZeroBytesAreBadLetters) {
   for (char bad : {'\r', ' ', '5', 'X'}) {
     EXPECT_EXIT(
         {
@@ -184,7 +184,7 @@ TEST(RecodeDeath, BadSymbolsAndZeroBytes) {
         w.bytes[2 + 3] = 0;
         RecodeCapSeq(8);
       },
-      testing::ExitedWithCode(247), "");
+      testing::ExitedWithCode(16), "");
 }
 
 }  // namespace

@@ -77,9 +77,10 @@ void WriteFile(const std::string &path, const std::string &text) {
 namespace {
 
 // Runs quarn as RunQuarn does, with standard input read from `input` when it
-// is a descriptor (-1: inherited).
+// is a descriptor (-1: inherited), and the standard descriptors `closed`
+// closed.
 RunResult RunQuarnReading(int input, const std::vector<std::string> &args, const std::string &dir,
-                          const std::string &argv0) {
+                          const std::string &argv0, const std::vector<int> &closed = {}) {
   std::string tmp = MakeTempDir();
   std::string outPath = tmp + "/stdout", errPath = tmp + "/stderr";
   pid_t pid = fork();
@@ -90,6 +91,7 @@ RunResult RunQuarnReading(int input, const std::vector<std::string> &args, const
     dup2(o, 1);
     dup2(e, 2);
     if (input >= 0) dup2(input, 0);
+    for (int fd : closed) close(fd);
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(125);
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(argv0.c_str()));
@@ -115,6 +117,15 @@ RunResult RunQuarnReading(int input, const std::vector<std::string> &args, const
 RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir,
                    const std::string &argv0) {
   return RunQuarnReading(-1, args, dir, argv0);
+}
+
+RunResult RunQuarnWithStreams(const std::vector<std::string> &args, const std::string &dir,
+                              const std::string &input, const std::vector<int> &closed) {
+  int fd = input.empty() ? -1 : open(input.c_str(), O_RDONLY);
+  if (!input.empty() && fd < 0) throw std::runtime_error("cannot open " + input);
+  RunResult r = RunQuarnReading(fd, args, dir, "quarn", closed);
+  if (fd >= 0) close(fd);
+  return r;
 }
 
 RunResult RunQuarnWithInput(const std::vector<std::string> &args, const std::string &input,

@@ -20,6 +20,12 @@ RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir 
 RunResult RunQuarnWithInput(const std::vector<std::string> &args, const std::string &input,
                             const std::string &dir = "");
 
+// Runs quarn as RunQuarn does, with standard input read from the file
+// `input` (empty: inherited) and the standard descriptors in `closed` (0, 1
+// or 2) closed; what a closed stream would have carried is not captured.
+RunResult RunQuarnWithStreams(const std::vector<std::string> &args, const std::string &dir,
+                              const std::string &input, const std::vector<int> &closed);
+
 // A fresh empty directory under the system's temporary directory. It is
 // removed, with all it holds, at the end of the test that made it
 // (test_main.cpp), or when the process exits: the child of a death test ends
