@@ -27,7 +27,7 @@ std::int64_t SetDblMinPer(int period) {
 }
 
 WindowStart CaptureWindowStart() {
-  return {start_pstn, prevLetterCheck, nextLetterCheck, repetitionsOpen, threadDraws};
+  return {start_pstn, prevLetterCheck, nextLetterCheck, repetitionsOpen, reportPlace, threadDraws};
 }
 
 void ApplyWindowStart(const WindowStart &from) {
@@ -35,5 +35,6 @@ void ApplyWindowStart(const WindowStart &from) {
   prevLetterCheck = from.prev;
   nextLetterCheck = from.next;
   repetitionsOpen = from.repetitions;
+  reportPlace = from.place;
   threadDraws = from.draws;
 }

@@ -86,7 +86,7 @@ TEST(ExitStatuses, EveryNamedStatusHasAMeaning) {
                        status::kOutputClash, status::kOutputOption, status::kCatalogName,
                        status::kNoMemoryFactorCopies, status::kNoMemoryFactorBounds, status::kNoMemoryCheckingRepeats,
                        status::kTooManyErrors, status::kWriteFailed, status::kTooLong,
-                       status::kNoMemoryHeads, status::kNoMemoryCarriedRun, status::kNoMemoryCarriedEnd, status::kZeroByte};
+                       status::kNoMemoryHeads, status::kNoMemoryCarriedRun, status::kNoMemoryCarriedEnd, status::kNoMemory, status::kZeroByte};
   for (int code : named) {
     int reported = code & 0xff;  // what the system reports for the value passed to exit
     bool listed = false;

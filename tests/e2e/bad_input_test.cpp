@@ -5,6 +5,7 @@
 // and leaves an XML report that a parser accepts.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <set>
@@ -35,6 +36,11 @@ std::string Twice(const std::string &output, const std::string &earlier) {
   return "Error: output file '" + output + "' is also written as '" + earlier + "'\n";
 }
 
+const char kTrgtName[] =
+    "Error: -o trgt: the sequence name 'a-b' holds ':' or '-', which split the region strings of "
+    "this format (-skipnames leaves such sequences out)\n";
+const char kNotWritten[] = "Error: the output could not be written completely\n";
+
 std::string Range(const std::string &option, const std::string &value) {
   return "Error: Argument " + option + " (=" + value + ") must be greater or equal to 1!\n";
 }
@@ -50,6 +56,7 @@ struct BadCase {
   std::string xml = "";                // the report to parse, when one is written
   std::string xmlHas = "";             // a piece the report holds
   std::string setup = "";              // shell commands run in the directory first
+  unsigned long fileSizeLimit = 0;     // bytes a file written may hold (0: no limit)
 };
 
 void PrintTo(const BadCase &c, std::ostream *os) { *os << c.name; }
@@ -72,7 +79,8 @@ TEST_P(BadInput, EndsCleanlyAndLeavesTheInputAlone) {
     ASSERT_EQ(std::system(("cd " + dir + " && " + c.setup).c_str()), 0);
   }
   std::set<std::string> before = Listing(dir);
-  RunResult r = RunQuarn(c.args, dir);
+  RunResult r = c.fileSizeLimit > 0 ? RunQuarnLimited(c.args, dir, RLIMIT_FSIZE, c.fileSizeLimit)
+                                     : RunQuarn(c.args, dir);
   EXPECT_EQ(r.out, Banner() + c.out);
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.status, c.status);
@@ -93,6 +101,8 @@ TEST_P(BadInput, EndsCleanlyAndLeavesTheInputAlone) {
 
 const std::string kTwelve = "ACGTACGTAAAA";
 const std::string kName79 = std::string(79, 'x');
+const std::string kFiveArrays =
+    ">r\nACACACACACACGTTGTTGTTGTTGTTAGCAAGCAAGCAAGCAAGCTATATATATATATATGGCAGGCAGGCAGGCA\n";
 
 const BadCase kCases[] = {
     // Doubled period bounds beyond the range of an int.
@@ -219,6 +229,21 @@ const BadCase kCases[] = {
     {"ZeroByteInFile", {"in.fa"}, std::string("ACGT\0ACGT\n", 10),
      Window(1, 9) + "Error: input sequence has special zero symbol at position 5\n", "", 247},
     {"TooManyN", {"-s", "ACGTNNACGT"}, "", Window(1, 10), "Error: Too many N's in the window\n", 17},
+    // An end in the writer of a run with several threads (the -o outputs of
+    // a finished sequence) closes the report where one thread closes it.
+    {"CatalogNameClosesTheReport", {"-fasta", "-minperiod", "5", "-xmloutput", "o.xml", "-o",
+      "trgt=t.bed", "in.fa"}, ">a-b\nACGT\n", kTooShort + Written("o.xml"), kTrgtName, 26, {"o.xml"},
+     "o.xml", "</window>\n</repetitions>\n</results>\n<errorcode>26</errorcode>\n"},
+    {"CatalogNameClosesTheReportTwoThreads", {"-t", "2", "-fasta", "-minperiod", "5", "-xmloutput",
+      "o.xml", "-o", "trgt=t.bed", "in.fa"}, ">a-b\nACGT\n", kTooShort + Written("o.xml"), kTrgtName, 26,
+     {"o.xml"}, "o.xml", "</window>\n</repetitions>\n</results>\n<errorcode>26</errorcode>\n"},
+    // A file that reaches the system's limit on file sizes is an output that
+    // could not be written: the report holds what fitted (its first 1000 of
+    // some 2000 bytes), the -o output is removed.
+    {"FileSizeLimit", {"-fasta", "-xmloutput", "o.xml", "-o", "bed=b.bed", "in.fa"}, kFiveArrays,
+     Written("o.xml"), kNotWritten, 74, {"o.xml"}, "", "", "", 1000},
+    {"FileSizeLimitTwoThreads", {"-t", "2", "-fasta", "-xmloutput", "o.xml", "-o", "bed=b.bed", "in.fa"},
+     kFiveArrays, Written("o.xml"), kNotWritten, 74, {"o.xml"}, "", "", "", 1000},
     {"XmlOutputToFullDevice", {"-xmloutput", "/dev/full", "-minperiod", "5", "-s", "ACGTACGT"}, "",
      kTooShort + Written("/dev/full"), "Error: the output could not be written completely\n", 74},
 };

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,9 +78,10 @@ void WriteFile(const std::string &path, const std::string &text) {
 namespace {
 
 // Runs quarn as RunQuarn does, with standard input read from `input` when it
-// is a descriptor (-1: inherited).
+// is a descriptor (-1: inherited), and the limit `limit` on the resource
+// `resource` when one is given (-1: none).
 RunResult RunQuarnReading(int input, const std::vector<std::string> &args, const std::string &dir,
-                          const std::string &argv0) {
+                          const std::string &argv0, int resource = -1, rlim_t limit = 0) {
   std::string tmp = MakeTempDir();
   std::string outPath = tmp + "/stdout", errPath = tmp + "/stderr";
   pid_t pid = fork();
@@ -91,6 +93,8 @@ RunResult RunQuarnReading(int input, const std::vector<std::string> &args, const
     dup2(e, 2);
     if (input >= 0) dup2(input, 0);
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(125);
+    const rlimit bound{limit, limit};
+    if (resource >= 0 && setrlimit(resource, &bound) != 0) _exit(125);
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(argv0.c_str()));
     for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
@@ -115,6 +119,11 @@ RunResult RunQuarnReading(int input, const std::vector<std::string> &args, const
 RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir,
                    const std::string &argv0) {
   return RunQuarnReading(-1, args, dir, argv0);
+}
+
+RunResult RunQuarnLimited(const std::vector<std::string> &args, const std::string &dir, int resource,
+                          unsigned long limit) {
+  return RunQuarnReading(-1, args, dir, "quarn", resource, limit);
 }
 
 RunResult RunQuarnWithInput(const std::vector<std::string> &args, const std::string &input,

@@ -15,6 +15,11 @@ struct RunResult {
 RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir = "",
                    const std::string &argv0 = "quarn");
 
+// Runs quarn as RunQuarn does under the limit `limit` (bytes) on the system
+// resource `resource` (RLIMIT_AS, RLIMIT_FSIZE, ...; see setrlimit).
+RunResult RunQuarnLimited(const std::vector<std::string> &args, const std::string &dir, int resource,
+                          unsigned long limit);
+
 // Runs quarn as RunQuarn does, with `input` fed to its standard input
 // through a pipe.
 RunResult RunQuarnWithInput(const std::vector<std::string> &args, const std::string &input,
