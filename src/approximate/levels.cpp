@@ -27,14 +27,20 @@ void SearchThenAssemble() {
   bool searched = true;  // the last level searched is to be assembled
   int failed = -1;       // status of an EndRun in a search
   for (maxNumErr = 1; maxNumErr <= lim; ++maxNumErr) {
-    HeldOutput *output = windowHandover->HoldOutput();
+    // The level's place is made before its output is held, so that no
+    // held output is lost for want of memory.
+    levels.push_back({});
+    SearchedLevel &level = levels.back();
+    level.output = windowHandover->HoldOutput();
     try {
-      searched = SearchLevel();
+      // An end in the search, memory included, goes into the held output,
+      // where the search writes.
+      EndingOnNoMemory([&searched] { searched = SearchLevel(); });
     } catch (const JobEnd &end) {
       failed = end.code;
     }
     windowHandover->EndHold();
-    levels.push_back({perLists, actPerBnd, minPer, maxNumErr, output});
+    level = {perLists, actPerBnd, minPer, maxNumErr, level.output};
     perLists = nullptr;
     if (failed >= 0 || !searched) break;
   }

@@ -2,8 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <unordered_set>
 
 namespace alloc_hook {
@@ -16,6 +18,16 @@ namespace {
 constexpr std::uintptr_t kPage = 4096;
 
 constinit thread_local bool tracking = false;
+
+// A megabyte: above the size malloc maps on its own, so that giving it back
+// returns its address space to the system, for any thread's heap.
+constexpr std::size_t kHeldBack = std::size_t{1} << 20;
+std::atomic<char *> heldBack{nullptr};
+
+void GiveBackHeld() {
+  std::free(heldBack.exchange(nullptr));
+  std::set_new_handler(nullptr);
+}
 
 // The tracked blocks and mappings, of the one thread that tracks.  The tables
 // themselves come from the standard allocator: they are no memory of a run.
@@ -105,6 +117,13 @@ int QuarnUnmap(void *start, std::size_t bytes) {
     ForgetMapped(first, PageEnd(first, bytes));
   }
   return munmap(start, bytes);
+}
+
+void HoldMemoryForTheEnd() {
+  // malloc, not operator new: at a start short of memory, even its refusal
+  // could find no memory for the exception it throws and catches.
+  if (heldBack.load() == nullptr) heldBack.store(static_cast<char *>(std::malloc(kHeldBack)));
+  std::set_new_handler(GiveBackHeld);
 }
 
 void RefuseAllocation(std::uint64_t n) {

@@ -46,6 +46,13 @@ void TrackAllocations(bool on);
 std::size_t LiveAllocations();
 void ReleaseLiveAllocations();
 
+// Memory held back for the end of a run that runs out of it: the first time
+// operator new finds no memory, its handler gives the block back, so that the
+// end (its message, the report's closing form, the buffered output of a job)
+// still finds a little; from then on operator new throws std::bad_alloc as
+// usual. Taken again by each run that starts without it.
+void HoldMemoryForTheEnd();
+
 // Memory of a standard container: counted like the rest, but owned by the
 // container, which gives it back itself, so never tracked.  `Fail` ends the
 // run when the memory cannot be had.

@@ -9,6 +9,8 @@
 #include "common/streams.h"
 
 constinit thread_local int repetitionsOpen = 0;
+constinit thread_local Closing reportPlace = Closing::None;
+const char kNoMemoryMessage[] = "Error: Not enough memory (a smaller -win or -t needs less)\n";
 bool embeddedRun = false;
 
 namespace {
@@ -55,7 +57,17 @@ void FinishRun(int code) {
     failed = std::fclose(junkfile) != 0 || failed;
     junkfile = nullptr;
   }
-  if (hooks.closeOutputs != nullptr) failed = hooks.closeOutputs(code == 0 && !failed) || failed;
+  if (hooks.closeOutputs != nullptr) {
+    try {
+      failed = hooks.closeOutputs(code == 0 && !failed) || failed;
+    } catch (const std::bad_alloc &) {
+      // Finishing a kept output (the page of the html report) needs memory;
+      // without it the outputs are removed as at any other failure.
+      std::fputs(kNoMemoryMessage, Err());
+      hooks.closeOutputs(false);
+      code = status::kNoMemory;
+    }
+  }
   if (failed) {
     std::fputs("Error: the output could not be written completely\n", Err());
     if (code == 0) code = status::kWriteFailed;
@@ -67,6 +79,11 @@ void FinishRun(int code) {
   }
   if (embeddedRun) throw RunEnded{code};
   std::exit(code);
+}
+
+void EndRunNoMemory() {
+  std::fputs(kNoMemoryMessage, Err());
+  EndRun(status::kNoMemory, reportPlace);
 }
 
 void EndRunNoMemoryForRepetitions(FILE *stream, int code, Closing closing) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdio>
+#include <new>
 
 enum class Closing {
   None,     // the report, if open, ends where it stands
@@ -20,6 +21,12 @@ enum class Closing {
 // Set while a FASTA record's repetitions element is open in the XML report
 // (per thread: each job writes its own part of the report).
 extern constinit thread_local int repetitionsOpen;
+// Where this thread's part of the XML report stands, set as the head, the
+// results element and each window element are written: the closing form of
+// an end that cannot know its place (memory that could not be had). Per
+// thread, as repetitionsOpen; the writer of a run with several threads takes
+// both from the point of the output it is writing.
+extern constinit thread_local Closing reportPlace;
 
 // A run inside another program (the fuzz target, the tests) does not end the
 // process: with embeddedRun set, FinishRun throws RunEnded once the outputs
@@ -61,6 +68,24 @@ void SetRunEndHooks(const RunEndHooks &hooks);
 // The end of EndRun: checks that every output was written, closes the
 // outputs and ends the program with `code`.
 [[noreturn]] void FinishRun(int code);
+
+// Memory that could not be had where no step checks for it (std::bad_alloc
+// from a container, a string, the buffered output of a job): writes the one
+// message of that failure, kNoMemoryMessage, to this thread's standard error
+// and ends the run with status::kNoMemory at reportPlace.
+extern const char kNoMemoryMessage[];
+[[noreturn]] void EndRunNoMemory();
+// Runs `step`; memory that it could not have ends the run (EndRunNoMemory).
+// Used where a thread starts its work and at the top of the program, so
+// that no allocation of theirs ends the process past the fatal path.
+template <class Step>
+void EndingOnNoMemory(Step &&step) {
+  try {
+    step();
+  } catch (const std::bad_alloc &) {
+    EndRunNoMemory();
+  }
+}
 
 // An allocation for a window's repetitions failed: writes the one message
 // of that failure to `stream` (standard output or standard error, as the

@@ -23,6 +23,7 @@ constexpr int kFastaWithSequence = 11;
 constexpr int kNoMemoryFirstSecondaryArray = 11;
 constexpr int kNoMemorySecondaryArrayInit = 11;  // a block of nodes, from the first trees
 constexpr int kNoMemorySecondaryArray = 12;      // a block of nodes, from later trees
+constexpr int kNoMemory = 13;                // a container, a string, buffered output
 constexpr int kOutputTooBigHeads = 14;
 constexpr int kFastaWithoutHeader = 15;
 constexpr int kOutputTooBigCopies = 15;
@@ -70,6 +71,7 @@ inline constexpr Meaning kMeanings[] = {
     {10, "no memory for the factorization"},
     {11, "-fasta with -s; no memory for the first secondary trees"},
     {12, "no memory for a secondary tree"},
+    {13, "no memory for the run's lists, tables or buffered output"},
     {14, "too many repetitions at a factor boundary"},
     {15, "a FASTA file that does not start with '>'; too many repetitions inside factors"},
     {16, "a letter other than A, C, G, T or N"},

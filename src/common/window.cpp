@@ -27,7 +27,7 @@ std::int64_t SetDblMinPer(int period) {
 }
 
 WindowStart CaptureWindowStart() {
-  return {start_pstn, prevLetterCheck, nextLetterCheck, repetitionsOpen, threadDraws,
+  return {start_pstn, prevLetterCheck, nextLetterCheck, repetitionsOpen, reportPlace, threadDraws,
           sequenceLabel};
 }
 
@@ -36,6 +36,7 @@ void ApplyWindowStart(const WindowStart &from) {
   prevLetterCheck = from.prev;
   nextLetterCheck = from.next;
   repetitionsOpen = from.repetitions;
+  reportPlace = from.place;
   threadDraws = from.draws;
   sequenceLabel = from.label;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/failure.h"
+#include "common/fatal.h"
 #include "common/random.h"
 
 // Views of the window letters.
@@ -30,15 +31,16 @@ extern constinit thread_local int dblMinPer;   // 2 * minperiod before each wind
 std::int64_t SetDblMinPer(int period);
 
 // What the search of a window takes over from the thread that framed it: its
-// place in the sequence, the letters around it, whether the report's
-// repetitions element is open, the state of the draws, and what messages
-// call the sequence. A run with several threads hands it to the worker that
-// searches the window.
+// place in the sequence, the letters around it, where the report stands
+// (whether its repetitions element is open), the state of the draws, and
+// what messages call the sequence. A run with several threads hands it to
+// the worker that searches the window.
 struct WindowStart {
   int start;             // start_pstn
   unsigned char prev;    // prevLetterCheck
   unsigned char next;    // nextLetterCheck
   int repetitions;       // repetitionsOpen
+  Closing place;         // reportPlace
   RandomDraws draws;     // threadDraws
   SequenceLabel label;   // sequenceLabel
 };

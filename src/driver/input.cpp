@@ -196,6 +196,7 @@ void SearchFramedWindow(char *window, int length, int last) {
   LastWindow = last;
   if (xmloutput) {
     std::fputs("<window>\n", output_file);
+    reportPlace = Closing::Window;
     std::fprintf(output_file, "<windowstart>%d</windowstart>\n", start_pstn + 1);
     std::fprintf(output_file, "<windowend>%d</windowend>\n", start_pstn + length);
   } else if (textReport) {
@@ -210,7 +211,10 @@ void SearchFramedWindow(char *window, int length, int last) {
   // Periods carried to the next window belong to this sequence only, also
   // when the last window was too short or stopped before its run assembly.
   if (last) ReleaseTransReps();
-  if (xmloutput) std::fputs("</window>\n", output_file);
+  if (xmloutput) {
+    std::fputs("</window>\n", output_file);
+    reportPlace = Closing::Results;
+  }
 }
 
 void SearchWindow(char *window, int length) {

@@ -1,11 +1,12 @@
 #include "driver/jobs.h"
 
+#include <algorithm>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,20 @@ namespace {
 // The streams a piece of output is written to, in the order of Replay.
 enum Stream { kStdout, kStderr, kXml, kJunk, kStep };
 
+// Room in `v` for `extra` more elements, made as push_back makes it.
+template <class T>
+void MakeRoom(std::vector<T> &v, size_t extra) {
+  if (v.capacity() - v.size() < extra) v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
+}
+
+// A step that the writer runs at its point of the output, with where the
+// report stands there (the closing form of an end inside the step).
+struct Step {
+  std::function<void()> run;
+  Closing place;
+  int repetitions;  // repetitionsOpen
+};
+
 // What one piece writes, in the order written: runs of bytes of one stream,
 // and the steps the writer runs between them.
 struct Log {
@@ -40,25 +55,58 @@ struct Log {
     std::string bytes;  // kStep: empty, the next step of `steps`
   };
   std::vector<Chunk> chunks;
-  std::vector<std::function<void()>> steps;
+  std::vector<Step> steps;
   std::vector<RepRecord> reps;  // repetitions listed, for the -o outputs
+  // Set when a write found no memory: the log then holds what was written
+  // before it, and takes nothing more. Where the report stood at that
+  // write, for the closing form the writer adds.
+  bool lost = false;
+  Closing lostPlace = Closing::None;
+  int lostRepetitions = 0;
 
-  // Appends `other`, in its order.
+  // Appends `other`, in its order. Room is made first, so that without
+  // memory nothing is taken.
   void Take(Log &other) {
-    for (Chunk &chunk : other.chunks) {
-      if (chunk.stream == kStep)
-        chunks.push_back(std::move(chunk));
-      else
-        Append(chunk.stream, chunk.bytes.data(), chunk.bytes.size());
-    }
-    for (auto &step : other.steps) steps.push_back(std::move(step));
+    if (lost) return;
+    MakeRoom(chunks, other.chunks.size());
+    MakeRoom(steps, other.steps.size());
+    MakeRoom(reps, other.reps.size());
+    for (Chunk &chunk : other.chunks) chunks.push_back(std::move(chunk));
+    for (Step &step : other.steps) steps.push_back(std::move(step));
     reps.insert(reps.end(), std::make_move_iterator(other.reps.begin()),
                 std::make_move_iterator(other.reps.end()));
+    if (other.lost) Lose(other.lostPlace, other.lostRepetitions);
+  }
+
+  void Lose(Closing place, int repetitions) {
+    lost = true;
+    lostPlace = place;
+    lostRepetitions = repetitions;
   }
 
   void Append(Stream stream, const char *bytes, size_t size) {
-    if (chunks.empty() || chunks.back().stream != stream) chunks.push_back({stream, std::string()});
-    chunks.back().bytes.append(bytes, size);
+    if (!chunks.empty() && chunks.back().stream == stream) {
+      try {
+        chunks.back().bytes.append(bytes, size);
+        return;
+      } catch (const std::bad_alloc &) {
+        // A long run of bytes grows into a block twice its size; without
+        // that memory the bytes start a run of their own.
+      }
+    }
+    chunks.push_back({stream, std::string(bytes, size)});
+  }
+
+  // Appends a step; without memory for it, nothing is appended.
+  void AddStep(Step step) {
+    if (lost) return;
+    steps.push_back(std::move(step));
+    try {
+      chunks.push_back({kStep, std::string()});
+    } catch (const std::bad_alloc &) {
+      steps.pop_back();
+      throw;
+    }
   }
 };
 
@@ -84,6 +132,8 @@ struct Piece {
   bool endsRun = false;  // the run ends after the piece, with endCode
   int endCode = 0;       // any status, negative ones included
   bool isJob = false;
+  Closing place = Closing::None;  // where the report stands at the piece's start
+  int repetitions = 0;            // repetitionsOpen there
   virtual ~Piece() = default;
 };
 
@@ -114,8 +164,11 @@ std::condition_variable workReady;     // a job for the workers
 std::condition_variable pieceReady;    // the first piece can be emitted
 std::condition_variable roomForJobs;   // the reader may cut another job
 std::condition_variable carriedReady;  // a baton was passed, or the run is ending
-std::deque<Piece *> pieces;  // not yet emitted, in input order
-std::deque<Job *> work;      // not yet taken, in input order
+// Lists, not deques: a list takes no memory before its first element, so
+// that the program's start allocates nothing that could fail past the fatal
+// path.
+std::list<Piece *> pieces;  // not yet emitted, in input order
+std::list<Job *> work;      // not yet taken, in input order
 long pendingJobs = 0;        // jobs cut and not yet emitted
 long maxPendingJobs = 0;
 long stopAt = LONG_MAX;      // index of the first job that ends the run
@@ -138,8 +191,18 @@ std::shared_ptr<Baton> carried;  // the baton the next window of the stretch tak
 // Writer only.
 std::vector<RepRecord> writerReps;  // listed since the last sequence was finished
 
+// The write of a log stream. No exception may leave it: it is called from
+// the C library, which cannot be unwound. It always reports the bytes as
+// written, so that the stream stays whole; bytes that find no memory end
+// what the log takes (Log::lost), and the writer ends the run there.
 ssize_t WriteToLog(void *cookie, const char *bytes, size_t size) {
-  currentLog->Append(static_cast<Stream>(reinterpret_cast<std::intptr_t>(cookie)), bytes, size);
+  Log &log = *currentLog;
+  if (log.lost) return static_cast<ssize_t>(size);
+  try {
+    log.Append(static_cast<Stream>(reinterpret_cast<std::intptr_t>(cookie)), bytes, size);
+  } catch (const std::bad_alloc &) {
+    log.Lose(reportPlace, repetitionsOpen);
+  }
   return static_cast<ssize_t>(size);
 }
 
@@ -184,16 +247,31 @@ void BufferThreadStreams(const LogStreams &streams) {
   junkfile = streams.junk;
 }
 
-void NewReaderPiece() {
-  readerPiece = new Piece;
+// A piece for what the reader writes from here on, at the reader's place in
+// the report.
+std::unique_ptr<Piece> NewReaderPiece() {
+  auto piece = std::make_unique<Piece>();
+  piece->place = reportPlace;
+  piece->repetitions = repetitionsOpen;
+  return piece;
+}
+
+// Makes `piece` the reader's current piece; it is already among `pieces`.
+void UseReaderPiece(std::unique_ptr<Piece> piece) {
+  readerPiece = piece.release();
   currentLog = &readerPiece->log;
-  std::lock_guard<std::mutex> guard(lock);
-  pieces.push_back(readerPiece);
+}
+
+// Where the report stands at this point of the output, for an end there.
+void TakePlace(Closing place, int repetitions) {
+  reportPlace = place;
+  repetitionsOpen = repetitions;
 }
 
 // Emits one piece into the real streams.
 void Replay(Piece *piece) {
   Log &log = piece->log;
+  TakePlace(piece->place, piece->repetitions);
   writerReps.insert(writerReps.end(), std::make_move_iterator(log.reps.begin()),
                     std::make_move_iterator(log.reps.end()));
   size_t step = 0;
@@ -204,7 +282,12 @@ void Replay(Piece *piece) {
       case kStderr: to = stderr; break;
       case kXml: to = output_file; break;
       case kJunk: to = junkfile; break;
-      case kStep: log.steps[step++](); break;
+      case kStep: {
+        Step &next = log.steps[step++];
+        TakePlace(next.place, next.repetitions);
+        next.run();
+        break;
+      }
     }
     if (to != nullptr) std::fwrite(chunk.bytes.data(), 1, chunk.bytes.size(), to);
   }
@@ -220,8 +303,15 @@ void Replay(Piece *piece) {
       pieceReady.wait(guard, [] { return !pieces.empty() && pieces.front()->ready; });
       piece = pieces.front();
     }
-    Replay(piece);
-    if (piece->endsRun) FinishRun(piece->endCode);
+    EndingOnNoMemory([piece] {
+      Replay(piece);
+      if (piece->log.lost) {
+        // The output ends where the piece lost its first bytes.
+        TakePlace(piece->log.lostPlace, piece->log.lostRepetitions);
+        EndRunNoMemory();
+      }
+      if (piece->endsRun) FinishRun(piece->endCode);
+    });
     {
       std::lock_guard<std::mutex> guard(lock);
       pieces.pop_front();
@@ -251,12 +341,14 @@ void RunJob(Job *job) {
   jobRecords = &job->log.reps;
   ApplyWindowStart(job->from);
   try {
-    SearchFramedWindow(job->buffer.data() + 2, job->length, job->last);
-    // A window that stopped before its run assembly leaves the periods it
-    // was handed to the next one; the last window of a stretch drops them.
-    job->TakeCarriedPeriods();
-    if (job->last) ReleaseTransReps();
-    PassCarriedPeriods(job);
+    EndingOnNoMemory([job] {
+      SearchFramedWindow(job->buffer.data() + 2, job->length, job->last);
+      // A window that stopped before its run assembly leaves the periods it
+      // was handed to the next one; the last window of a stretch drops them.
+      job->TakeCarriedPeriods();
+      if (job->last) ReleaseTransReps();
+      PassCarriedPeriods(job);
+    });
   } catch (const JobEnd &end) {
     job->endsRun = true;
     job->endCode = end.code;
@@ -323,6 +415,10 @@ void RunJobs(int threads, const std::function<void()> &input) {
   // starts, so that a failure ends the run as on one thread.
   std::vector<LogStreams> streams(static_cast<size_t>(wanted) + 1);
   for (LogStreams &s : streams) s = OpenLogStreams();
+  // The reader's first piece, among the pieces before any thread can look.
+  std::unique_ptr<Piece> first = NewReaderPiece();
+  pieces.push_back(first.get());
+  UseReaderPiece(std::move(first));
   started = true;
   // The threads live until the writer ends the run.
   int workers = 0;
@@ -330,18 +426,20 @@ void RunJobs(int threads, const std::function<void()> &input) {
     new std::thread(Writer);
     for (; workers < wanted; ++workers) new std::thread(Worker, streams[static_cast<size_t>(workers) + 1]);
   } catch (const std::system_error &) {
+  } catch (const std::bad_alloc &) {
   }
   if (workers == 0) {
     input();
     EndRun(status::kSuccess, Closing::Results);
   }
   BufferThreadStreams(streams[0]);
-  NewReaderPiece();
   bool ends = true;
   int code = 0;
   try {
-    input();
-    EndRun(status::kSuccess, Closing::Results);
+    EndingOnNoMemory([&input] {
+      input();
+      EndRun(status::kSuccess, Closing::Results);
+    });
   } catch (const JobEnd &end) {
     code = end.code;
   } catch (const ReaderStop &) {
@@ -365,36 +463,51 @@ bool ThreadsStarted() { return started; }
 bool JobsStarted() { return started && buffered && currentJob == nullptr; }
 
 void QueueWindow(char *window, int length, int last) {
-  Job *job = new Job;
+  // All that the hand-over needs is made first: without memory, nothing is
+  // handed over and the reader's piece stays its own.
+  auto job = std::make_unique<Job>();
   job->isJob = true;
-  job->index = nextJobIndex++;
   job->buffer.assign(window - 2, window + length + 1);
   job->length = length;
   job->last = last;
   job->from = CaptureWindowStart();
-  if (lim >= 1) {
-    job->in = carried;
-    carried = last ? nullptr : std::make_shared<Baton>();
-    job->out = carried;
-  }
+  job->place = job->from.place;
+  job->repetitions = job->from.repetitions;
+  std::shared_ptr<Baton> next = lim >= 1 && !last ? std::make_shared<Baton>() : nullptr;
+  std::unique_ptr<Piece> after = NewReaderPiece();
   {
     std::unique_lock<std::mutex> guard(lock);
     roomForJobs.wait(guard, [] { return pendingJobs < maxPendingJobs || stopAt != LONG_MAX; });
-    if (stopAt != LONG_MAX) {
-      delete job;
-      throw ReaderStop{};
+    if (stopAt != LONG_MAX) throw ReaderStop{};
+    pieces.push_back(job.get());
+    try {
+      work.push_back(job.get());
+      try {
+        pieces.push_back(after.get());
+      } catch (const std::bad_alloc &) {
+        work.pop_back();
+        throw;
+      }
+    } catch (const std::bad_alloc &) {
+      pieces.pop_back();
+      throw;
+    }
+    job->index = nextJobIndex++;
+    if (lim >= 1) {
+      job->in = std::move(carried);
+      carried = next;
+      job->out = std::move(next);
     }
     readerPiece->ready = true;
-    pieces.push_back(job);
-    work.push_back(job);
     pendingJobs += 1;
+    job.release();
+    UseReaderPiece(std::move(after));
     workReady.notify_one();
     pieceReady.notify_one();
   }
   // The letters the next window shares with this one, as this window's
   // recoding leaves them, and the draws after it.
   if (length >= SetDblMinPer(minperiod)) RecodeLetters(window, length, threadDraws);
-  NewReaderPiece();
 }
 
 void Job::TakeCarriedPeriods() {
@@ -422,8 +535,7 @@ void Job::WriteHeld(HeldOutput *output) {
 }
 
 void QueueForWriter(std::function<void()> step) {
-  currentLog->chunks.push_back({kStep, std::string()});
-  currentLog->steps.push_back(std::move(step));
+  currentLog->AddStep({std::move(step), reportPlace, repetitionsOpen});
 }
 
 void QueueSequenceForWriter(SequenceRecords seq) {

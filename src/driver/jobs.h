@@ -43,6 +43,25 @@
 // go with JobCancelled). All that a run with several threads opens (the
 // threads' streams) is opened before its first thread starts, so a failure
 // there still ends the run as on one thread.
+//
+// The writer also ends runs: in the steps it runs for the reader (the -o
+// outputs of a finished sequence, which may refuse its name). The closing
+// form of such an end depends on where the report stands at that point of
+// the output, which is the reader's state when it queued the step, not the
+// writer's own: each piece and each step carries that place (reportPlace,
+// repetitionsOpen), and the writer takes it on before it emits the piece
+// or runs the step, so that its ends close the report as one thread does.
+//
+// Memory that cannot be had where no step checks for it (std::bad_alloc from
+// a container) ends the run the same way: each thread catches it where its
+// work starts (the reader in RunJobs, a worker around its job, the writer
+// around each piece, and the search of each level, whose output is held)
+// and ends through EndRunNoMemory at its own place in the report. The
+// hand-over of a window to the workers makes all it needs before it changes
+// anything shared, so that it fails whole. A job's output never throws (its
+// streams are written from the C library): a write that finds no memory
+// ends what the piece takes, and the writer ends the run with the memory
+// status where that piece lost its bytes.
 #pragma once
 
 #include <functional>

@@ -50,6 +50,7 @@ void ResetWindow() {
   LastWindow = 0;
   dblMinPer = 2;
   repetitionsOpen = 0;
+  reportPlace = Closing::None;
   threadDraws = RandomDraws{};
   sequenceLabel = {};
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/alloc.h"
 #include "common/status.h"
 #include "common/failure.h"
 #include "common/fatal.h"
@@ -418,6 +420,7 @@ void WriteXmlHead() {
   std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n", output_file);
   std::fputs("<quarn>\n", output_file);
   std::fprintf(output_file, "<time>%s</time>\n", now);
+  reportPlace = Closing::Head;
 }
 
 void WriteXmlParameters(bool commandLine, const char *sequence) {
@@ -445,6 +448,7 @@ void WriteXmlParameters(bool commandLine, const char *sequence) {
   if (maxError >= 0) std::fprintf(f, "\t<maxerror>%g</maxerror>\n", maxError);
   std::fputs("</parameters>\n", f);
   std::fputs("<results>\n", f);
+  reportPlace = Closing::Results;
 }
 
 // Opens the sequence file and measures its text.
@@ -536,7 +540,9 @@ int ClampLength(std::int64_t size) {
   return static_cast<int>(size);
 }
 
-void RunProgram(int argc, char **argv) {
+namespace {
+
+[[noreturn]] void Run(int argc, char **argv) {
   RegisterRunEnd();
   programName = argv[0];
   // The long forms are for pipelines: one line or the help text, no banner,
@@ -617,4 +623,21 @@ void RunProgram(int argc, char **argv) {
       std::fclose(file);
     }
   });
+}
+
+}  // namespace
+
+// Memory that no step checks for ends the run through the fatal path; the
+// threads of a run with several catch it where their work starts (jobs.h).
+void RunProgram(int argc, char **argv) {
+  // A file grown to the system's limit on file sizes is an output that could
+  // not be written (its write fails), not a signal that ends the process
+  // past the fatal path.
+  std::signal(SIGXFSZ, SIG_IGN);
+  HoldMemoryForTheEnd();
+  try {
+    Run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    EndRunNoMemory();
+  }
 }

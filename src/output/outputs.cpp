@@ -47,9 +47,11 @@ char *twins[kMaxTwins];
 volatile std::sig_atomic_t twinCount = 0;
 
 // The signals by which a run is ended from outside (their default action
-// ends the process): the twins go first.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGPIPE, SIGXFSZ, SIGVTALRM, SIGPROF, SIGXCPU};
+// ends the process): the twins go first. SIGXFSZ is not among them: start-up
+// ignores it, so that a file grown to the size limit fails its write and the
+// run ends through the fatal path.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU};
 
 // Removes the twins and ends the process by the signal's default action;
 // calls only functions safe in a signal handler.

@@ -100,7 +100,8 @@ TEST(ExitStatuses, EveryNamedStatusHasAMeaning) {
                        status::kClosedStandardStream, status::kNoMemoryFactorCopies,
                        status::kNoMemoryFactorBounds, status::kBadMaxError, status::kNoMemoryCheckingRepeats,
                        status::kTooManyErrors, status::kWriteFailed, status::kTooLong,
-                       status::kNoMemoryHeads, status::kNoMemoryCarriedRun, status::kNoMemoryCarriedEnd};
+                       status::kNoMemoryHeads, status::kNoMemoryCarriedRun, status::kNoMemoryCarriedEnd,
+                       status::kNoMemory};
   for (int code : named) {
     int reported = code & 0xff;  // what the system reports for the value passed to exit
     bool listed = false;

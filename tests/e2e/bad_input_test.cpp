@@ -5,6 +5,7 @@
 // and leaves an XML report that a parser accepts.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -36,6 +37,11 @@ std::string Clash(const std::string &output) {
 std::string Twice(const std::string &output, const std::string &earlier) {
   return "Error: output file '" + output + "' is also written as '" + earlier + "'\n";
 }
+
+const char kTrgtName[] =
+    "Error: -o trgt: the sequence name 'a-b' holds ':' or '-', which split the region strings of "
+    "this format (-skipnames leaves such sequences out)\n";
+const char kNotWritten[] = "Error: the output could not be written completely\n";
 
 std::string Range(const std::string &option, const std::string &value) {
   return "Error: Argument " + option + " (=" + value + ") must be greater or equal to 1!\n";
@@ -75,6 +81,7 @@ struct BadCase {
   std::string setup = "";              // shell commands run in the directory first
   bool stdinIsInput = false;           // standard input is redirected from in.fa
   std::vector<int> closed = {};        // standard descriptors closed at start
+  unsigned long fileSizeLimit = 0;     // bytes a file written may hold (0: no limit)
 };
 
 void PrintTo(const BadCase &c, std::ostream *os) { *os << c.name; }
@@ -97,7 +104,8 @@ TEST_P(BadInput, EndsCleanlyAndLeavesTheInputAlone) {
     ASSERT_EQ(std::system(("cd " + dir + " && " + c.setup).c_str()), 0);
   }
   std::set<std::string> before = Listing(dir);
-  RunResult r = RunQuarnWithStreams(c.args, dir, c.stdinIsInput ? dir + "/in.fa" : "", c.closed);
+  RunResult r = RunQuarnWithStreams(c.args, dir, c.stdinIsInput ? dir + "/in.fa" : "", c.closed,
+                                    c.fileSizeLimit);
   bool stdoutClosed = std::count(c.closed.begin(), c.closed.end(), 1) > 0;
   EXPECT_EQ(r.out, stdoutClosed ? "" : Banner() + c.out);
   EXPECT_EQ(r.err, c.err);
@@ -126,6 +134,8 @@ const std::string kZeroInFile = BadSymbol("\\0", 5, "file 'in.fa'", kOnlyDna);
 const std::string kZeroInFasta = BadSymbol("\\0", 12, "sequence 'r'", kOnlyDna);
 const std::string kBadX = BadSymbol("X", 5, "the -s sequence", kOnlyDna);
 const std::string kName79 = std::string(79, 'x');
+const std::string kFiveArrays =
+    ">r\nACACACACACACGTTGTTGTTGTTGTTAGCAAGCAAGCAAGCAAGCTATATATATATATATGGCAGGCAGGCAGGCA\n";
 
 // Two records, the second of three windows with a bad letter in the last.
 const std::string kLaterFile = ">a\nACGT\n>b x\nACGTACGTACGTXACG\n";
@@ -346,6 +356,21 @@ const BadCase kCases[] = {
     {"ValueWithControlByte", {"-minsize", "\x1b[2J", "in.fa"}, "ACGT\n", "",
      NotANumber("-minsize", "\\x1b[2J"), 8},
     {"ExponentNotANumber", {"-exp", "three", "in.fa"}, "ACGT\n", "", NotANumber("-exp", "three"), 9},
+    // An end in the writer of a run with several threads (the -o outputs of
+    // a finished sequence) closes the report where one thread closes it.
+    {"CatalogNameClosesTheReport", {"-fasta", "-minperiod", "5", "-xmloutput", "o.xml", "-o",
+      "trgt=t.bed", "in.fa"}, ">a-b\nACGT\n", kTooShort + Written("o.xml"), kTrgtName, 26, {"o.xml"},
+     "o.xml", "</window>\n</repetitions>\n</results>\n<errorcode>26</errorcode>\n"},
+    {"CatalogNameClosesTheReportTwoThreads", {"-t", "2", "-fasta", "-minperiod", "5", "-xmloutput",
+      "o.xml", "-o", "trgt=t.bed", "in.fa"}, ">a-b\nACGT\n", kTooShort + Written("o.xml"), kTrgtName, 26,
+     {"o.xml"}, "o.xml", "</window>\n</repetitions>\n</results>\n<errorcode>26</errorcode>\n"},
+    // A file that reaches the system's limit on file sizes is an output that
+    // could not be written: the report holds what fitted (its first 1000 of
+    // some 2000 bytes), the -o output is removed.
+    {"FileSizeLimit", {"-fasta", "-xmloutput", "o.xml", "-o", "bed=b.bed", "in.fa"}, kFiveArrays,
+     Written("o.xml"), kNotWritten, 74, {"o.xml"}, "", "", "", false, {}, 1000},
+    {"FileSizeLimitTwoThreads", {"-t", "2", "-fasta", "-xmloutput", "o.xml", "-o", "bed=b.bed", "in.fa"},
+     kFiveArrays, Written("o.xml"), kNotWritten, 74, {"o.xml"}, "", "", "", false, {}, 1000},
     {"XmlOutputToFullDevice", {"-xmloutput", "/dev/full", "-minperiod", "5", "-s", "ACGTACGT"}, "",
      kTooShort + Written("/dev/full"), "Error: the output could not be written completely\n", 74},
     // Closed standard streams: no file the run opens takes one's place, so the

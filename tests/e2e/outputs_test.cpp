@@ -382,10 +382,11 @@ TEST(Outputs, ClosedStandardErrorKeepsItsLinesOutOfTheFiles) {
 
 // A run ended by a signal whose default action ends the process removes the
 // temporary twins of its -o files. The run is held where it copies standard
-// input, a pipe that stays open, after the twins were made.
+// input, a pipe that stays open, after the twins were made. (SIGXFSZ is
+// ignored: the file-size limit rows of the bad-input table cover it.)
 TEST(Outputs, EndingSignalsLeaveNoTemporaryFile) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXFSZ,
-                  SIGXCPU, SIGVTALRM, SIGPROF}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
+                  SIGVTALRM, SIGPROF}) {
     SCOPED_TRACE(strsignal(sig));
     std::string dir = MakeTempDir();
     int ends[2];

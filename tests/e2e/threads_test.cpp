@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,10 @@ std::string Genome(bool gaps, int records = 5) {
 
 struct Files {
   RunResult run;
-  std::string xml, junk, bed;
+  std::string dir;
+  // Every file the run left in its directory (a temporary twin too), the
+  // input aside; reports with their time stamp masked.
+  std::map<std::string, std::string> files;
 };
 
 Files RunWith(const std::vector<std::string> &args, const std::string &input, int threads) {
@@ -75,13 +79,12 @@ Files RunWith(const std::vector<std::string> &args, const std::string &input, in
   all.insert(all.end(), args.begin(), args.end());
   Files f;
   f.run = RunQuarnOnFile(all, input, &dir);
-  for (auto [name, text] : {std::pair{"o.xml", &f.xml}, {"junk.txt", &f.junk}, {"o.bed", &f.bed}}) {
-    std::FILE *file = std::fopen((dir + "/" + name).c_str(), "r");
-    if (file == nullptr) continue;
-    std::fclose(file);
-    *text = ReadFile(dir + "/" + name);
-  }
-  f.xml = MaskXmlTime(f.xml);
+  f.dir = dir;
+  for (const std::string &name : DirEntries(dir))
+    if (name != "seq.fa") f.files[name] = MaskXmlTime(ReadFile(dir + "/" + name));
+  // Messages name the input by its path, which differs from run to run.
+  for (std::string *text : {&f.run.out, &f.run.err})
+    for (size_t at; (at = text->find(dir)) != std::string::npos;) text->replace(at, dir.size(), "DIR");
   return f;
 }
 
@@ -104,9 +107,7 @@ TEST_P(Threads, WriteWhatOneThreadWrites) {
   EXPECT_EQ(four.run.status, one.run.status);
   EXPECT_EQ(four.run.out, one.run.out);
   EXPECT_EQ(four.run.err, one.run.err);
-  EXPECT_EQ(four.xml, one.xml);
-  EXPECT_EQ(four.junk, one.junk);
-  EXPECT_EQ(four.bed, one.bed);
+  EXPECT_EQ(four.files, one.files);
 }
 
 const std::string kPlain = Genome(false);
@@ -179,6 +180,86 @@ const ThreadCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Threads, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Genome(false, 3) with its second record replaced by `record`.
+std::string WithSecondRecord(const std::string &record) {
+  std::string fasta = Genome(false, 3);
+  size_t second = fasta.find(">rec2"), third = fasta.find(">rec3");
+  return fasta.replace(second, third - second, record);
+}
+
+// Letters without a header, one of them no base.
+std::string PlainWithBadLetter() {
+  Letters g;
+  std::string s;
+  for (int i = 0; i < 3000; ++i) s += i == 2100 ? 'X' : g.Next();
+  return s + "\n";
+}
+
+// Every failure the program ends with that a small input provokes, before
+// the threads start and in a job, on the reading thread or in the writer
+// (the -o outputs of a finished sequence are written there): each ends with
+// what one thread writes, and an XML report that is well-formed.
+class ThreadsFailing : public ::testing::TestWithParam<ThreadCase> {};
+
+TEST_P(ThreadsFailing, EndAsOneThreadEnds) {
+  const ThreadCase &c = GetParam();
+  Files one = RunWith(c.args, c.input, 1);
+  EXPECT_EQ(one.run.status, c.status);
+  if (one.files.count("o.xml")) {
+    const std::string cmd = "xmllint --noout " + one.dir + "/o.xml 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << one.files["o.xml"];
+  }
+  for (int threads : {2, 4}) {
+    Files many = RunWith(c.args, c.input, threads);
+    EXPECT_EQ(many.run.status, one.run.status) << threads;
+    EXPECT_EQ(many.run.out, one.run.out) << threads;
+    EXPECT_EQ(many.run.err, one.run.err) << threads;
+    EXPECT_EQ(many.files, one.files) << threads;
+  }
+}
+
+const std::string kThree = Genome(false, 3);
+const std::string kDashed = WithSecondRecord(">a-b\n" + Genome(false, 1).substr(6));
+const std::vector<std::string> kAllOutputs = {"-xmloutput", "o.xml", "-filter", "junk.txt", "-o", "bed=o.bed"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string> &more = kAllOutputs) {
+  args.insert(args.end() - 1, more.begin(), more.end());
+  return args;
+}
+
+const ThreadCase kFailures[] = {
+    // Before the threads start.
+    {"UnknownOption", {"-fasta", "-foo", "@"}, kThree, 1},
+    {"XmlReportNotCreated", {"-fasta", "-xmloutput", "nodir/o.xml", "@"}, kThree, 2},
+    {"MissingInput", With({"-fasta", "missing.fa"}), "", 3},
+    {"MaxPeriodBelowMinPeriod", With({"-maxperiod", "2", "-minperiod", "5", "@"}), kThree, 4},
+    {"MaxSizeBelowMinSize", With({"-maxsize", "2", "-minsize", "5", "@"}), kThree, 5},
+    {"FromBeyondInput", With({"-fasta", "-from", "99999", "@"}), kThree, 6},
+    {"ToBelowFrom", With({"-from", "50", "-to", "10", "@"}), kThree, 7},
+    {"ValueBelowOne", With({"-minsize", "0", "@"}), kThree, 8},
+    {"ExponentNotAboveOne", With({"-exp", "1", "@"}), kThree, 9},
+    {"FastaWithSequence", With({"-fasta", "-s", "ACGT"}), "", 11},
+    {"TruncatedGzip", With({"-fasta", "@"}), std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10), 18},
+    {"FilterNotCreated", {"-res", "1", "-filter", "nodir/junk.txt", "@"}, kThree, 22},
+    {"OutputIsTheInput", {"-fasta", "-xmloutput", "o.xml", "-filter", "@", "@"}, kThree, 24},
+    {"WrongOutputFormat", With({"-fasta", "-o", "nope=x", "@"}), kThree, 25},
+    {"TooManyErrorsForTheInput", With({"-res", "5000", "@"}), kThree, 71},
+    // On the reading thread, in a job, in the writer.
+    {"FastaWithoutHeader", With({"-fasta", "-win", "300", "@"}), PlainWithBadLetter(), 15},
+    {"BadLetterInPlainFile", With({"-win", "300", "@"}), PlainWithBadLetter(), 16},
+    {"TooManyNs", With({"-fasta", "-win", "300", "@"}), WithTooManyNs(), 17},
+    {"TrgtNameInMiddleRecord", With({"-fasta", "-win", "300", "-o", "trgt=t.bed", "@"}), kDashed, 26},
+    {"EhNameApproximate", With({"-fasta", "-res", "1", "-win", "300", "-o", "eh=e.json", "@"}), kDashed, 26},
+    {"TrgtNameWholeRecords", With({"-fasta", "-o", "trgt=-", "@"}), kDashed, 26},
+    {"TooRegularForErrors", With({"-fasta", "-res", "1", "-win", "300", "@"}),
+     WithSecondRecord(">regular\n" + std::string(600, 'a') + "\n"), 71},
+    {"XmlReportOnFullDevice", {"-fasta", "-win", "300", "-xmloutput", "/dev/full", "@"}, kThree, 74},
+    {"BedOnFullDevice", {"-fasta", "-win", "300", "-o", "bed=/dev/full", "@"}, kThree, 74},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ThreadsFailing, ::testing::ValuesIn(kFailures),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // A thread count beyond what the system can start runs, and writes what one
 // thread writes.
 TEST(ThreadsHuge, LargestCountWritesWhatOneThreadWrites) {
@@ -189,7 +270,7 @@ TEST(ThreadsHuge, LargestCountWritesWhatOneThreadWrites) {
   EXPECT_EQ(most.run.status, one.run.status);
   EXPECT_EQ(most.run.out, one.run.out);
   EXPECT_EQ(most.run.err, one.run.err);
-  EXPECT_EQ(most.xml, one.xml);
+  EXPECT_EQ(most.files, one.files);
 }
 
 // Standard output and standard error on one file keep their interleaving.

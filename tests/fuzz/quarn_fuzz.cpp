@@ -6,18 +6,28 @@
 // throws in an embedded run; what the run left behind is given back before
 // the next one.
 //
+// A case that asks for several threads (-t 2 to 4) runs in a child process,
+// since such a run ends the process; the same case with one thread runs
+// in-process next to it, and the two must end alike.
+//
 // Besides the sanitizers' findings the target stops on: a status that no
-// failure of the program has, a complete run that keeps memory, and a
-// complete run whose XML report is not closed.
+// failure of the program has, a complete run that keeps memory, a complete
+// run whose XML report is not closed, and a run with several threads that
+// does not end, or ends with another status, other messages or other files
+// than the run with one thread.
 #include <fcntl.h>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,9 +62,10 @@ const char *const kOutputPaths[] = {"out.xml", "junk.txt", "in.fa", "./in.fa", "
 // The -o formats, and values that are none.
 const char *const kFormats[] = {"bed",    "gff3",    "simplerepeat", "trgt", "eh",  "longtr",
                                 "hipstr", "gangstr", "straglr",      "html", "BED", "nope", ""};
-// -t: one thread only, or values refused before any thread starts.  A run
-// with several threads ends the process, so it cannot run in-process.
-const char *const kThreadValues[] = {"1", "0", "-1", "-2147483648", "abc", ""};
+// -t: one thread, several (run in a child: a run with several threads ends
+// the process), or values refused before any thread starts.
+const char *const kThreadValues[] = {"1", "2", "3", "4", "0", "-1", "-2147483648", "abc", ""};
+const char *const kSeveralThreads[] = {"2", "3", "4"};
 // The files a case may leave in the directory, removed before the next one.
 const char *const kScratchFiles[] = {"in.fa", "out.xml", "junk.txt", "a.out", "b.out"};
 
@@ -63,9 +74,9 @@ std::string directory;  // the target's own, for the input and the outputs
 std::string InDirectory(const std::string &name) { return directory + "/" + name; }
 
 // Every status the program ends with.
-const std::set<int> kStatuses = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,  12,  14,  15,
-                                 16, 17, 20, 22, 24, 25, 26, 29, 30, 44, 71, 74, 100, 115, 116,
-                                 -9};
+const std::set<int> kStatuses = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,  12,  13,  14,
+                                 15, 16, 17, 20, 22, 24, 25, 26, 29, 30, 44, 71, 74, 100, 115,
+                                 116, -9};
 
 const char kLetters[] = "ACGT";
 
@@ -75,13 +86,14 @@ const char *Pick(FuzzedDataProvider &fd, const char *const (&table)[N]) {
 }
 
 // One letter, mostly a base, now and then an ambiguous base, another case
-// or a byte that is no letter.
+// or a byte that is no letter (a zero byte among them).
 char Letter(FuzzedDataProvider &fd) {
   const int kind = fd.ConsumeIntegralInRange(0, 63);
   if (kind < 56) return kLetters[kind & 3];
   if (kind < 60) return "acgt"[kind & 3];
   if (kind < 62) return "Nn"[kind & 1];
-  return "RY- \r0\x01*"[fd.ConsumeIntegralInRange(0, 7)];
+  static const char kOdd[] = {'R', 'Y', '-', ' ', '\r', '0', '\x01', '*', '\0'};
+  return kOdd[fd.ConsumeIntegralInRange<size_t>(0, sizeof kOdd - 1)];
 }
 
 // DNA: stretches of random letters, planted repetitions with a few changed
@@ -255,6 +267,11 @@ Case Make(FuzzedDataProvider &fd) {
     default:
       c.args.push_back(InDirectory(fd.ConsumeBool() ? "missing.fa" : "."));
   }
+  // Now and then several threads for the whole case, drawn last so that the
+  // draws above keep their meaning for the units of the corpus.
+  const size_t threads = fd.ConsumeIntegralInRange<size_t>(0, 7);
+  if (threads >= 1 && threads <= std::size(kSeveralThreads))
+    c.args.insert(c.args.begin(), {"-t", kSeveralThreads[threads - 1]});
   return c;
 }
 
@@ -303,11 +320,121 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   return 0;
 }
 
+namespace {
+
+// The case with one thread where it asks for several; empty when it does not.
+std::vector<std::string> OneThreadTwin(const std::vector<std::string> &args) {
+  std::vector<std::string> twin = args;
+  bool several = false;
+  for (size_t i = 0; i + 1 < twin.size(); ++i) {
+    if (twin[i] != "-t" && twin[i] != "-threads") continue;
+    if (std::find(std::begin(kSeveralThreads), std::end(kSeveralThreads), twin[i + 1]) ==
+        std::end(kSeveralThreads))
+      continue;
+    twin[i + 1] = "1";
+    several = true;
+  }
+  return several ? twin : std::vector<std::string>();
+}
+
+// What a run left: its streams (when captured) and the files of the
+// directory, reports with their time stamp cut out. The html page shows the
+// whole command line, -t included, so it is left out.
+std::map<std::string, std::string> Outputs() {
+  std::map<std::string, std::string> files;
+  for (const char *name : {"out.xml", "junk.txt", "a.out", "b.out", "stdout.txt", "stderr.txt"}) {
+    std::string text = ReadText(InDirectory(name));
+    if (text.find("<!DOCTYPE html") != std::string::npos) continue;
+    const size_t time = text.find("<time>"), end = text.find("</time>");
+    if (time != std::string::npos && end != std::string::npos && time < end) text.erase(time, end - time);
+    files[name] = text;
+  }
+  return files;
+}
+
+// Sends standard output and standard error to files of the directory, and
+// back.
+struct CapturedStreams {
+  int out = -1, err = -1;
+  void Start() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    out = dup(1);
+    err = dup(2);
+    int o = open(InDirectory("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(InDirectory("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) std::abort();
+    close(o);
+    close(e);
+  }
+  void Stop() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (dup2(out, 1) < 0 || dup2(err, 2) < 0) std::abort();
+    close(out);
+    close(err);
+  }
+};
+
+std::vector<char *> Argv(std::vector<std::string> &args) {
+  static char name[] = "quarn";
+  std::vector<char *> argv = {name};
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Runs the case in-process; its status.
+int RunHere(std::vector<std::string> args) {
+  std::vector<char *> argv = Argv(args);
+  ResetRun();
+  int code = -1000;
+  try {
+    RunProgram(static_cast<int>(argv.size()) - 1, argv.data());
+  } catch (const RunEnded &end) {
+    code = end.code;
+  }
+  return code;
+}
+
+// Runs the case in a child process, its streams captured; its status as the
+// system reports it. A run that has not ended after a minute is a finding
+// (with -timeout below that, libFuzzer reports it first, as a time-out).
+int RunInChild(std::vector<std::string> args) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    CapturedStreams streams;
+    streams.Start();
+    std::signal(SIGALRM, SIG_DFL);  // libFuzzer's own handler is inherited
+    alarm(60);
+    _exit(RunHere(std::move(args)) & 0xff);
+  }
+  int wstatus = 0;
+  pid_t ended;
+  while ((ended = waitpid(pid, &wstatus, 0)) < 0 && errno == EINTR) {
+  }
+  if (ended != pid) std::abort();
+  if (WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGALRM) Finding("a run with several threads hangs", -1);
+  if (!WIFEXITED(wstatus)) Finding("a run with several threads died of a signal", WTERMSIG(wstatus));
+  return WEXITSTATUS(wstatus);
+}
+
+void Prepare(const Case &c) {
+  for (const char *file : kScratchFiles) std::remove(InDirectory(file).c_str());
+  std::remove(InDirectory("stdout.txt").c_str());
+  std::remove(InDirectory("stderr.txt").c_str());
+  if (c.hasFile) WriteInput(c.file);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size) {
   FuzzedDataProvider fd(data, size);
   Case c = Make(fd);
-  for (const char *file : kScratchFiles) std::remove(InDirectory(file).c_str());
-  if (c.hasFile) WriteInput(c.file);
+  Prepare(c);
 
   // QUARN_FUZZ_SHOW=DIR shows each command line and its input, and copies
   // the input to DIR/in.fa (to replay a finding: quarn_fuzz FILE).
@@ -324,20 +451,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size) {
     for (const std::string &a : c.args) std::fprintf(stderr, " '%s'", a.c_str());
     std::fprintf(stderr, "\nquarn_fuzz: in.fa holds %zu bytes:\n%s\n", c.file.size(), c.file.c_str());
   }
-  std::vector<char *> argv;
-  static char name[] = "quarn";
-  argv.push_back(name);
-  for (std::string &a : c.args) argv.push_back(a.data());
-  argv.push_back(nullptr);
 
-  ResetRun();
-  int code = -1000;
-  try {
-    RunProgram(static_cast<int>(argv.size()) - 1, argv.data());
-  } catch (const RunEnded &end) {
-    code = end.code;
+  // With several threads: that run first, in a child, then its twin here.
+  const std::vector<std::string> twin = OneThreadTwin(c.args);
+  std::map<std::string, std::string> several;
+  int severalStatus = 0;
+  if (!twin.empty()) {
+    severalStatus = RunInChild(c.args);
+    several = Outputs();
+    Prepare(c);
   }
+  CapturedStreams streams;
+  if (!twin.empty()) streams.Start();
+  const int code = RunHere(twin.empty() ? c.args : twin);
+  if (!twin.empty()) streams.Stop();
   if (!kStatuses.count(code)) Finding("unknown status", code);
+  if (!twin.empty()) {
+    if ((code & 0xff) != severalStatus) Finding("another status with several threads", severalStatus);
+    if (Outputs() != several) Finding("other output with several threads", code);
+  }
   ReleaseRepNodePool();
   if (code == 0 && LiveAllocations() != 0) Finding("memory kept after a complete run", code);
   const bool longForm = c.args.size() > 0 && (c.args[0] == "--version" || c.args[0] == "--help");

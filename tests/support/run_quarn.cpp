@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,10 +78,12 @@ void WriteFile(const std::string &path, const std::string &text) {
 namespace {
 
 // Runs quarn as RunQuarn does, with standard input read from `input` when it
-// is a descriptor (-1: inherited), and the standard descriptors `closed`
-// closed.
+// is a descriptor (-1: inherited), the standard descriptors `closed` closed,
+// and the limit `limit` on the resource `resource` when one is given (-1:
+// none).
 RunResult RunQuarnReading(int input, const std::vector<std::string> &args, const std::string &dir,
-                          const std::string &argv0, const std::vector<int> &closed = {}) {
+                          const std::string &argv0, const std::vector<int> &closed = {},
+                          int resource = -1, rlim_t limit = 0) {
   std::string tmp = MakeTempDir();
   std::string outPath = tmp + "/stdout", errPath = tmp + "/stderr";
   pid_t pid = fork();
@@ -93,6 +96,8 @@ RunResult RunQuarnReading(int input, const std::vector<std::string> &args, const
     if (input >= 0) dup2(input, 0);
     for (int fd : closed) close(fd);
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(125);
+    const rlimit bound{limit, limit};
+    if (resource >= 0 && setrlimit(resource, &bound) != 0) _exit(125);
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(argv0.c_str()));
     for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
@@ -120,12 +125,19 @@ RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir,
 }
 
 RunResult RunQuarnWithStreams(const std::vector<std::string> &args, const std::string &dir,
-                              const std::string &input, const std::vector<int> &closed) {
+                              const std::string &input, const std::vector<int> &closed,
+                              unsigned long fileSizeLimit) {
   int fd = input.empty() ? -1 : open(input.c_str(), O_RDONLY);
   if (!input.empty() && fd < 0) throw std::runtime_error("cannot open " + input);
-  RunResult r = RunQuarnReading(fd, args, dir, "quarn", closed);
+  RunResult r = RunQuarnReading(fd, args, dir, "quarn", closed, fileSizeLimit > 0 ? RLIMIT_FSIZE : -1,
+                                fileSizeLimit);
   if (fd >= 0) close(fd);
   return r;
+}
+
+RunResult RunQuarnLimited(const std::vector<std::string> &args, const std::string &dir, int resource,
+                          unsigned long limit) {
+  return RunQuarnReading(-1, args, dir, "quarn", {}, resource, limit);
 }
 
 RunResult RunQuarnWithInput(const std::vector<std::string> &args, const std::string &input,

@@ -15,16 +15,23 @@ struct RunResult {
 RunResult RunQuarn(const std::vector<std::string> &args, const std::string &dir = "",
                    const std::string &argv0 = "quarn");
 
+// Runs quarn as RunQuarn does under the limit `limit` (bytes) on the system
+// resource `resource` (RLIMIT_AS, RLIMIT_FSIZE, ...; see setrlimit).
+RunResult RunQuarnLimited(const std::vector<std::string> &args, const std::string &dir, int resource,
+                          unsigned long limit);
+
 // Runs quarn as RunQuarn does, with `input` fed to its standard input
 // through a pipe.
 RunResult RunQuarnWithInput(const std::vector<std::string> &args, const std::string &input,
                             const std::string &dir = "");
 
 // Runs quarn as RunQuarn does, with standard input read from the file
-// `input` (empty: inherited) and the standard descriptors in `closed` (0, 1
-// or 2) closed; what a closed stream would have carried is not captured.
+// `input` (empty: inherited), the standard descriptors in `closed` (0, 1
+// or 2) closed, and files written limited to `fileSizeLimit` bytes (0: no
+// limit); what a closed stream would have carried is not captured.
 RunResult RunQuarnWithStreams(const std::vector<std::string> &args, const std::string &dir,
-                              const std::string &input, const std::vector<int> &closed);
+                              const std::string &input, const std::vector<int> &closed,
+                              unsigned long fileSizeLimit = 0);
 
 // A fresh empty directory under the system's temporary directory. It is
 // removed, with all it holds, at the end of the test that made it
