@@ -28,6 +28,18 @@ extern constinit thread_local int repetitionsOpen;
 // both from the point of the output it is writing.
 extern constinit thread_local Closing reportPlace;
 
+// Both of them as one value: where a thread's part of the report stands, as
+// it is handed to the writer with each piece of output and step.
+struct ReportPosition {
+  Closing place;     // reportPlace
+  int repetitions;   // repetitionsOpen
+};
+inline ReportPosition CurrentReportPosition() { return {reportPlace, repetitionsOpen}; }
+inline void SetReportPosition(const ReportPosition &at) {
+  reportPlace = at.place;
+  repetitionsOpen = at.repetitions;
+}
+
 // A run inside another program (the fuzz target, the tests) does not end the
 // process: with embeddedRun set, FinishRun throws RunEnded once the outputs
 // are closed. Set once, before a run starts.

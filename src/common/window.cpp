@@ -27,7 +27,7 @@ std::int64_t SetDblMinPer(int period) {
 }
 
 WindowStart CaptureWindowStart() {
-  return {start_pstn, prevLetterCheck, nextLetterCheck, repetitionsOpen, reportPlace, threadDraws,
+  return {start_pstn, prevLetterCheck, nextLetterCheck, CurrentReportPosition(), threadDraws,
           sequenceLabel};
 }
 
@@ -35,8 +35,7 @@ void ApplyWindowStart(const WindowStart &from) {
   start_pstn = from.start;
   prevLetterCheck = from.prev;
   nextLetterCheck = from.next;
-  repetitionsOpen = from.repetitions;
-  reportPlace = from.place;
+  SetReportPosition(from.report);
   threadDraws = from.draws;
   sequenceLabel = from.label;
 }

@@ -39,8 +39,7 @@ struct WindowStart {
   int start;             // start_pstn
   unsigned char prev;    // prevLetterCheck
   unsigned char next;    // nextLetterCheck
-  int repetitions;       // repetitionsOpen
-  Closing place;         // reportPlace
+  ReportPosition report; // reportPlace, repetitionsOpen
   RandomDraws draws;     // threadDraws
   SequenceLabel label;   // sequenceLabel
 };

@@ -43,8 +43,7 @@ void MakeRoom(std::vector<T> &v, size_t extra) {
 // report stands there (the closing form of an end inside the step).
 struct Step {
   std::function<void()> run;
-  Closing place;
-  int repetitions;  // repetitionsOpen
+  ReportPosition at;
 };
 
 // What one piece writes, in the order written: runs of bytes of one stream,
@@ -61,8 +60,7 @@ struct Log {
   // before it, and takes nothing more. Where the report stood at that
   // write, for the closing form the writer adds.
   bool lost = false;
-  Closing lostPlace = Closing::None;
-  int lostRepetitions = 0;
+  ReportPosition lostAt{Closing::None, 0};
 
   // Appends `other`, in its order. Room is made first, so that without
   // memory nothing is taken.
@@ -75,13 +73,12 @@ struct Log {
     for (Step &step : other.steps) steps.push_back(std::move(step));
     reps.insert(reps.end(), std::make_move_iterator(other.reps.begin()),
                 std::make_move_iterator(other.reps.end()));
-    if (other.lost) Lose(other.lostPlace, other.lostRepetitions);
+    if (other.lost) Lose(other.lostAt);
   }
 
-  void Lose(Closing place, int repetitions) {
+  void Lose(const ReportPosition &at) {
     lost = true;
-    lostPlace = place;
-    lostRepetitions = repetitions;
+    lostAt = at;
   }
 
   void Append(Stream stream, const char *bytes, size_t size) {
@@ -132,8 +129,7 @@ struct Piece {
   bool endsRun = false;  // the run ends after the piece, with endCode
   int endCode = 0;       // any status, negative ones included
   bool isJob = false;
-  Closing place = Closing::None;  // where the report stands at the piece's start
-  int repetitions = 0;            // repetitionsOpen there
+  ReportPosition at{Closing::None, 0};  // where the report stands at the piece's start
   virtual ~Piece() = default;
 };
 
@@ -201,7 +197,7 @@ ssize_t WriteToLog(void *cookie, const char *bytes, size_t size) {
   try {
     log.Append(static_cast<Stream>(reinterpret_cast<std::intptr_t>(cookie)), bytes, size);
   } catch (const std::bad_alloc &) {
-    log.Lose(reportPlace, repetitionsOpen);
+    log.Lose(CurrentReportPosition());
   }
   return static_cast<ssize_t>(size);
 }
@@ -251,8 +247,7 @@ void BufferThreadStreams(const LogStreams &streams) {
 // the report.
 std::unique_ptr<Piece> NewReaderPiece() {
   auto piece = std::make_unique<Piece>();
-  piece->place = reportPlace;
-  piece->repetitions = repetitionsOpen;
+  piece->at = CurrentReportPosition();
   return piece;
 }
 
@@ -263,15 +258,10 @@ void UseReaderPiece(std::unique_ptr<Piece> piece) {
 }
 
 // Where the report stands at this point of the output, for an end there.
-void TakePlace(Closing place, int repetitions) {
-  reportPlace = place;
-  repetitionsOpen = repetitions;
-}
-
 // Emits one piece into the real streams.
 void Replay(Piece *piece) {
   Log &log = piece->log;
-  TakePlace(piece->place, piece->repetitions);
+  SetReportPosition(piece->at);
   writerReps.insert(writerReps.end(), std::make_move_iterator(log.reps.begin()),
                     std::make_move_iterator(log.reps.end()));
   size_t step = 0;
@@ -284,7 +274,7 @@ void Replay(Piece *piece) {
       case kJunk: to = junkfile; break;
       case kStep: {
         Step &next = log.steps[step++];
-        TakePlace(next.place, next.repetitions);
+        SetReportPosition(next.at);
         next.run();
         break;
       }
@@ -307,7 +297,7 @@ void Replay(Piece *piece) {
       Replay(piece);
       if (piece->log.lost) {
         // The output ends where the piece lost its first bytes.
-        TakePlace(piece->log.lostPlace, piece->log.lostRepetitions);
+        SetReportPosition(piece->log.lostAt);
         EndRunNoMemory();
       }
       if (piece->endsRun) FinishRun(piece->endCode);
@@ -471,8 +461,7 @@ void QueueWindow(char *window, int length, int last) {
   job->length = length;
   job->last = last;
   job->from = CaptureWindowStart();
-  job->place = job->from.place;
-  job->repetitions = job->from.repetitions;
+  job->at = job->from.report;
   std::shared_ptr<Baton> next = lim >= 1 && !last ? std::make_shared<Baton>() : nullptr;
   std::unique_ptr<Piece> after = NewReaderPiece();
   {
@@ -535,7 +524,7 @@ void Job::WriteHeld(HeldOutput *output) {
 }
 
 void QueueForWriter(std::function<void()> step) {
-  currentLog->AddStep({std::move(step), reportPlace, repetitionsOpen});
+  currentLog->AddStep({std::move(step), CurrentReportPosition()});
 }
 
 void QueueSequenceForWriter(SequenceRecords seq) {
