@@ -33,7 +33,9 @@
   X(bool, noOverlap, false)                  \
   X(bool, skipBadNames, false)             \
   X(bool, compoundLoci, false)             \
-  X(double, maxError, -1.0)
+  X(double, maxError, -1.0)                  \
+  X(bool, indelsWanted, false)             \
+  X(int, minScore, 50)
 
 #define QUARN_DEFINE(type, name, value) type name = value;
 #define QUARN_SET_BACK(type, name, value) name = value;

@@ -43,6 +43,11 @@ extern double maxError;
 // -compound: book-ended loci of the trgt catalog are written as one
 // compound locus.
 extern bool compoundLoci;
+// -indels: the repetitions found become repetitions with insertions and
+// deletions (indels/indels.h), listed in their place.
+extern bool indelsWanted;
+// -minscore: the least alignment score of a repetition with indels.
+extern int minScore;
 
 // Sets the defaults of lim, minperiod, maxperiod, minexponent, minsize, maxsize.
 void init_limits();

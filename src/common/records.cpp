@@ -75,6 +75,20 @@ void CollectRepetition(const char *letters, int start, int end, int period, floa
   (jobRecords != nullptr ? *jobRecords : current.reps).push_back(MakeRepRecord(letters, start, end - start + 1, period, exponent, errorRate));
 }
 
+void CollectIndelRepetition(const char *letters, int start, int length, const std::string &unit,
+                            float copies, float errorRate, int score, int matches, int mismatches,
+                            int insertions, int deletions) {
+  int period = static_cast<int>(unit.size());
+  RepRecord rep = MakeRepRecord(letters, start, length, period, copies, errorRate);
+  rep.unit = unit;
+  rep.matches = matches;
+  rep.mismatches = mismatches;
+  rep.alignScore = score;
+  rep.insertions = insertions;
+  rep.deletions = deletions;
+  (jobRecords != nullptr ? *jobRecords : current.reps).push_back(std::move(rep));
+}
+
 void NoteGap(std::int64_t begin, std::int64_t end) {
   if (!recordsWanted) return;
   std::vector<GapSpan> &gaps = current.gaps;

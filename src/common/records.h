@@ -18,6 +18,15 @@ struct RepRecord {
   int composition[4];  // letters A, C, G, T of the repetition
   int matches;        // letter pairs one period apart that agree
   int mismatches;     // letter pairs one period apart that differ
+  // A repetition with insertions and deletions (-indels): the columns of its
+  // alignment to the unit repeated. matches and mismatches above then count
+  // the alignment's columns of two equal and two different letters; unit is
+  // the alignment's consensus, exponent its number of copies and errorRate
+  // 1 - matches / columns. alignScore is negative for the other repetitions.
+  int alignScore = -1;
+  int insertions = 0;  // letters of the repetition aligned to no unit letter
+  int deletions = 0;   // unit letters aligned to no letter of the repetition
+  int Columns() const { return matches + mismatches + insertions + deletions; }
 };
 
 // A gap of -gaps: the 0-based positions [begin, end) of the sequence.
@@ -54,6 +63,12 @@ extern constinit thread_local std::vector<RepRecord> *jobRecords;
 // Adds a listed repetition to the current sequence.
 void CollectRepetition(const char *letters, int start, int end, int period, float exponent,
                        float errorRate);
+// Adds a listed repetition with insertions and deletions to the current
+// sequence: `length` letters at `letters` (position `start`), with its
+// consensus unit, number of copies, listed error rate and alignment.
+void CollectIndelRepetition(const char *letters, int start, int length, const std::string &unit,
+                            float copies, float errorRate, int score, int matches, int mismatches,
+                            int insertions, int deletions);
 // Adds the gap letters [begin, end) to the current sequence.
 void NoteGap(std::int64_t begin, std::int64_t end);
 // Takes one byte of a FASTA name line; the first word (after leading blanks,

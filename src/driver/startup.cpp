@@ -233,6 +233,10 @@ constexpr Option kOptions[] = {
      .arg = "x", .help = "repeats whose error rate (as listed) is at most x, 0 <= x <= 1"},
     {.names = {"-compound"}, .kind = Kind::Flag, .target = &compoundLoci,
      .help = "trgt writes book-ended loci as one compound locus: (A)n(AT)n"},
+    {.names = {"-indels"}, .kind = Kind::Flag, .target = &indelsWanted,
+     .help = "list repeats whose copies also differ by inserted and deleted letters"},
+    {.names = {"-minscore"}, .kind = Kind::Integer, .target = &minScore, .check = AtLeastOne,
+     .arg = "n", .help = "with -indels: repeats whose alignment score is at least n (default 50)"},
     // Diagnostics, not in the help text.
     {.names = {"-v"}, .kind = Kind::Flag, .target = &verbose, .setTo = 1},
     {.names = {"-vv"}, .kind = Kind::Flag, .target = &verbose, .setTo = 2},
