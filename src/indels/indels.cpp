@@ -1,8 +1,451 @@
 #include "indels/indels.h"
 
-namespace indels {
+#include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <tuple>
+#include <utility>
 
-std::vector<Repeat> FindRepeats(const char *, int, std::vector<Seed>, const Settings &) { return {}; }
+namespace indels {
+namespace {
+
+// How a cell of the alignment was reached.
+enum Op : std::uint8_t {
+  kEmpty,  // no alignment ends here with a positive score
+  kStart,  // the alignment starts here: this letter against this unit letter
+  kDiag,   // this letter against this unit letter, after the cell before both
+  kInsert, // this letter against no unit letter
+  kDelete, // this unit letter against no letter
+};
+
+// Rows of the alignment between two kept rows: the traceback recomputes the
+// rows of one block at a time, so memory stays O(length / kBlock * period +
+// kBlock * period) however long the repetition is.
+constexpr int kBlock = 1024;
+
+// A repetition is first aligned within its seeds and this many letters (or
+// two periods, if more) on either side; where its alignment reaches the end
+// of that stretch, the stretch is widened (doubled) and aligned again.
+constexpr int kMargin = 40;
+
+// Rounds of consensus and realignment.
+constexpr int kRounds = 4;
+
+// Repetitions found last that a new group of seeds is looked up in.
+constexpr int kLookBack = 16;
+
+// Seeds of periods this close are seeds of one repetition (an inserted or
+// deleted letter shifts the distance between copies): up to kPeriodSlack
+// letters, one per ten letters of the period, so that small periods are
+// never confused; and so are seeds this many letters apart (or a period,
+// if more).
+constexpr int kPeriodSlack = 2;
+constexpr int kJoinGap = 10;
+
+int Slack(int period) { return std::min(kPeriodSlack, period / 10); }
+
+struct Column {
+  Op op;
+  int t;  // text letter (for kDelete: the letter after which the unit letter is deleted)
+  int j;  // unit letter
+};
+
+struct Alignment {
+  int score = 0;
+  int begin = 0, end = 0;     // text [begin, end)
+  std::vector<Column> columns;  // in order
+};
+
+int Sigma(std::uint8_t c, std::uint8_t u) { return c < 4 && c == u ? kMatch : kMismatch; }
+
+class Aligner {
+ public:
+  Aligner(const std::uint8_t *codes, const std::vector<std::uint8_t> &unit)
+      : codes_(codes), unit_(unit), p_(static_cast<int>(unit.size())) {}
+
+  // The best local alignment of text [lo, hi) against the unit repeated.
+  Alignment Align(int lo, int hi) {
+    const int rows = hi - lo;
+    const int blocks = (rows + kBlock - 1) / kBlock;
+    kept_.assign(static_cast<size_t>(blocks) * p_, 0);
+    std::vector<int> prev(p_, 0), cur(p_, 0);
+    int best = 0, bestT = -1, bestJ = 0;
+    for (int r = 0; r < rows; ++r) {
+      if (r % kBlock == 0) std::copy(prev.begin(), prev.end(), kept_.begin() + (r / kBlock) * p_);
+      Row(codes_[lo + r], prev.data(), cur.data(), nullptr);
+      for (int j = 0; j < p_; ++j)
+        if (cur[j] > best) best = cur[j], bestT = lo + r, bestJ = j;
+      std::swap(prev, cur);
+    }
+    Alignment a;
+    if (bestT < 0) return a;
+    a.score = best;
+    a.end = bestT + 1;
+    Traceback(lo, bestT, bestJ, a);
+    return a;
+  }
+
+ private:
+  // Row of text letter code `c` from the row before it; ops, when wanted.
+  void Row(std::uint8_t c, const int *prev, int *cur, std::uint8_t *ops) const {
+    for (int j = 0; j < p_; ++j) {
+      int before = prev[j == 0 ? p_ - 1 : j - 1];
+      std::uint8_t op = kDiag;
+      if (before <= 0) before = 0, op = kStart;
+      int v = before + Sigma(c, unit_[j]);
+      int ins = prev[j] + kIndel;
+      if (ins > v) v = ins, op = kInsert;
+      if (v <= 0) v = 0, op = kEmpty;
+      cur[j] = v;
+      if (ops != nullptr) ops[j] = op;
+    }
+    // Deletions run along the row, around the end of the unit; two rounds
+    // reach every cell, since a whole turn of deletions never pays.
+    for (int round = 0; round < 2; ++round) {
+      for (int j = 0; j < p_; ++j) {
+        int v = cur[j == 0 ? p_ - 1 : j - 1] + kIndel;
+        if (v > cur[j]) {
+          cur[j] = v;
+          if (ops != nullptr) ops[j] = kDelete;
+        }
+      }
+    }
+  }
+
+  void Traceback(int lo, int t, int j, Alignment &a) {
+    std::vector<std::uint8_t> ops;
+    std::vector<int> prev(p_), cur(p_);
+    int blockFirst = -1;  // first text letter of the block whose ops are held
+    std::vector<Column> reversed;
+    for (;;) {
+      if (blockFirst < 0 || t < blockFirst) {
+        int b = (t - lo) / kBlock;
+        blockFirst = lo + b * kBlock;
+        int last = t;  // rows beyond t are never needed again
+        ops.assign(static_cast<size_t>(last - blockFirst + 1) * p_, kEmpty);
+        std::copy(kept_.begin() + b * p_, kept_.begin() + (b + 1) * p_, prev.begin());
+        for (int r = blockFirst; r <= last; ++r) {
+          Row(codes_[r], prev.data(), cur.data(), ops.data() + static_cast<size_t>(r - blockFirst) * p_);
+          std::swap(prev, cur);
+        }
+      }
+      std::uint8_t op = ops[static_cast<size_t>(t - blockFirst) * p_ + j];
+      if (op == kDelete) {
+        reversed.push_back({kDelete, t, j});
+        j = j == 0 ? p_ - 1 : j - 1;
+        continue;
+      }
+      reversed.push_back({static_cast<Op>(op), t, j});
+      if (op == kStart || op == kEmpty) break;  // kEmpty is never reached from a positive cell
+      if (op == kDiag) j = j == 0 ? p_ - 1 : j - 1;
+      t -= 1;
+    }
+    a.begin = t;
+    a.columns.assign(reversed.rbegin(), reversed.rend());
+  }
+
+  const std::uint8_t *codes_;
+  const std::vector<std::uint8_t> &unit_;
+  int p_;
+  std::vector<int> kept_;  // the row before each block
+};
+
+// The letter most often aligned to each unit letter; a tie keeps the
+// current letter, or else takes the first in A, C, G, T order.
+std::vector<std::uint8_t> Consensus(const std::uint8_t *codes, const Alignment &a,
+                                    const std::vector<std::uint8_t> &unit) {
+  const int p = static_cast<int>(unit.size());
+  std::vector<int> counts(static_cast<size_t>(p) * 4, 0);
+  for (const Column &c : a.columns)
+    if ((c.op == kDiag || c.op == kStart) && codes[c.t] < 4) counts[c.j * 4 + codes[c.t]] += 1;
+  std::vector<std::uint8_t> next = unit;
+  for (int j = 0; j < p; ++j) {
+    const int *n = &counts[j * 4];
+    int best = unit[j] < 4 ? unit[j] : 0;
+    for (int x = 0; x < 4; ++x)
+      if (n[x] > n[best]) best = x;
+    next[j] = static_cast<std::uint8_t>(best);
+  }
+  return next;
+}
+
+// The repetition an alignment describes, with the unit rotated to the
+// alignment's first unit letter.
+Repeat Describe(const std::uint8_t *codes, const Alignment &a, const std::vector<std::uint8_t> &unit) {
+  static const char kLetters[] = "ACGTN";
+  const int p = static_cast<int>(unit.size());
+  Repeat r{};
+  r.begin = a.begin;
+  r.end = a.end;
+  r.period = p;
+  r.score = a.score;
+  const int phase = a.columns.front().j;
+  r.unit.resize(static_cast<size_t>(p));
+  for (int j = 0; j < p; ++j) r.unit[j] = kLetters[unit[(phase + j) % p]];
+  int unitLetters = 0;
+  int copyBegin = a.begin;
+  int next = a.begin;  // the text letter after those aligned so far
+  for (const Column &c : a.columns) {
+    if (c.op != kInsert) {
+      if (unitLetters > 0 && unitLetters % p == 0) {
+        if (next > copyBegin) r.copies.push_back({copyBegin, next});
+        copyBegin = next;
+      }
+      unitLetters += 1;
+    }
+    switch (c.op) {
+      case kStart:
+      case kDiag:
+        if (codes[c.t] < 4 && codes[c.t] == unit[c.j])
+          r.matches += 1;
+        else
+          r.mismatches += 1;
+        next = c.t + 1;
+        break;
+      case kInsert:
+        r.insertions += 1;
+        next = c.t + 1;
+        break;
+      case kDelete:
+        r.deletions += 1;
+        break;
+      default:
+        break;
+    }
+  }
+  if (a.end > copyBegin) r.copies.push_back({copyBegin, a.end});
+  r.unitLetters = unitLetters;
+  return r;
+}
+
+struct Group {
+  int begin, end;
+  int period;      // of the longest seed
+  int seedBegin;   // the longest seed
+  int seedEnd;
+  int longest;
+};
+
+// The starting unit of a group: at each unit position the letter most of
+// the longest seed's first three copies carry (the first copy's on a tie).
+std::vector<std::uint8_t> StartingUnit(const std::uint8_t *codes, const Group &g) {
+  const int p = g.period;
+  const int end = std::min(g.seedEnd, g.seedBegin + 3 * p);
+  std::vector<std::uint8_t> unit(static_cast<size_t>(p));
+  for (int j = 0; j < p; ++j) {
+    int n[5] = {};
+    for (int i = g.seedBegin + j; i < end; i += p) n[codes[i]] += 1;
+    int first = codes[g.seedBegin + j];
+    int best = first < 4 ? first : 0;
+    for (int x = 0; x < 4; ++x)
+      if (n[x] > n[best]) best = x;
+    unit[j] = static_cast<std::uint8_t>(best);
+  }
+  return unit;
+}
+
+// Aligns, takes the consensus and realigns while the unit changes and the
+// score grows. Returns the best alignment; `unit` becomes its unit.
+Alignment Refine(const std::uint8_t *codes, std::vector<std::uint8_t> &unit, int lo, int hi) {
+  Alignment best = Aligner(codes, unit).Align(lo, hi);
+  for (int round = 1; round < kRounds && best.score > 0; ++round) {
+    std::vector<std::uint8_t> next = Consensus(codes, best, unit);
+    if (next == unit) break;
+    Alignment a = Aligner(codes, next).Align(lo, hi);
+    if (a.score <= best.score) break;
+    best = std::move(a);
+    unit = std::move(next);
+  }
+  return best;
+}
+
+// The unit rotated so that it starts with the alignment's first unit letter
+// and cut to its first `period` letters: the starting unit of a smaller
+// period over the same letters.
+std::vector<std::uint8_t> Rotated(const std::vector<std::uint8_t> &unit, int phase, int period) {
+  const int p = static_cast<int>(unit.size());
+  std::vector<std::uint8_t> out(static_cast<size_t>(period));
+  for (int j = 0; j < period; ++j) out[j] = unit[(phase + j) % p];
+  return out;
+}
+
+// The repetition that group `g` leads to: aligned around its seeds, widened
+// while the alignment reaches the end of what was aligned.
+bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
+  const int p = g.period;
+  std::vector<std::uint8_t> unit = StartingUnit(codes, g);
+  int margin = std::max(kMargin, 2 * p);
+  int lo = std::max(0, g.begin - margin), hi = std::min(n, g.end + margin);
+  Alignment a = Refine(codes, unit, lo, hi);
+  if (a.score <= 0) return false;
+  // Widen while the alignment runs into an end of the stretch aligned.
+  for (;;) {
+    bool left = lo > 0 && a.begin - lo < p + kMargin;
+    bool right = hi < n && hi - a.end < p + kMargin;
+    if (!left && !right) break;
+    margin *= 2;
+    if (left) lo = std::max(0, std::min(lo, a.begin - margin));
+    if (right) hi = std::min(n, std::max(hi, a.end + margin));
+    a = Aligner(codes, unit).Align(lo, hi);
+  }
+  // The consensus of the whole repetition, once it is known.
+  {
+    std::vector<std::uint8_t> next = Consensus(codes, a, unit);
+    if (next != unit) {
+      Alignment b = Aligner(codes, next).Align(lo, hi);
+      if (b.score > a.score) a = std::move(b), unit = std::move(next);
+    }
+  }
+  out = Describe(codes, a, unit);
+  // A divisor of the period that describes the same letters nearly as well.
+  for (int m = 4; m >= 2; --m) {
+    if (p % m != 0) continue;
+    std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, p / m);
+    Alignment b = Refine(codes, small, lo, hi);
+    if (b.score > 0 && b.score >= kSmallerPeriodShare * a.score) {
+      Repeat r = Describe(codes, b, small);
+      if (r.begin <= out.begin + p && r.end >= out.end - p) {
+        out = std::move(r);
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+// Periods q and p of the same letters: q within the slack of a multiple of p.
+int MultipleOf(int q, int p) {
+  int m = (q + p / 2) / p;
+  if (m < 1) return 0;
+  return std::abs(q - m * p) <= Slack(m * p) ? m : 0;
+}
+
+bool Covers(const Repeat &outer, const Repeat &inner, int slack) {
+  return outer.begin <= inner.begin + slack && outer.end >= inner.end - slack;
+}
+
+int Overlap(const Repeat &a, const Repeat &b) {
+  return std::max(0, std::min(a.end, b.end) - std::max(a.begin, b.begin));
+}
+
+// Keeps, among repetitions of related periods on the same letters, the
+// smallest period that scores nearly as well as the best.
+std::vector<Repeat> Select(std::vector<Repeat> found) {
+  std::stable_sort(found.begin(), found.end(), [](const Repeat &a, const Repeat &b) {
+    return std::tie(b.score, a.period, a.begin) < std::tie(a.score, b.period, b.begin);
+  });
+  std::vector<Repeat> kept;
+  for (Repeat &c : found) {
+    bool drop = false;
+    for (Repeat &k : kept) {
+      int shorter = std::min(c.end - c.begin, k.end - k.begin);
+      if (2 * Overlap(c, k) < shorter) continue;
+      if (MultipleOf(c.period, k.period) == 1 || MultipleOf(k.period, c.period) == 1) {
+        drop = true;  // the same repetition, found from other seeds
+        break;
+      }
+      if (MultipleOf(c.period, k.period) > 1 && Covers(k, c, k.period)) {
+        drop = true;  // a multiple of a better smaller period
+        break;
+      }
+      if (MultipleOf(k.period, c.period) > 1 && c.score >= kSmallerPeriodShare * k.score &&
+          Covers(c, k, c.period)) {
+        k = c;  // a smaller period nearly as good
+        drop = true;
+        break;
+      }
+    }
+    if (!drop) kept.push_back(std::move(c));
+  }
+  std::sort(kept.begin(), kept.end(), [](const Repeat &a, const Repeat &b) {
+    return std::tie(a.begin, a.end, a.period) < std::tie(b.begin, b.end, b.period);
+  });
+  kept.erase(std::unique(kept.begin(), kept.end(),
+                         [](const Repeat &a, const Repeat &b) {
+                           return a.begin == b.begin && a.end == b.end && a.period == b.period;
+                         }),
+             kept.end());
+  return kept;
+}
+
+// Joins seeds of nearly the same period that overlap or lie close together.
+std::vector<Group> Join(std::vector<Seed> seeds) {
+  std::sort(seeds.begin(), seeds.end(), [](const Seed &a, const Seed &b) {
+    return std::tie(a.begin, a.end, a.period) < std::tie(b.begin, b.end, b.period);
+  });
+  std::vector<Group> done, open;
+  for (const Seed &s : seeds) {
+    // Groups that no later seed can reach are done.
+    for (size_t i = 0; i < open.size();) {
+      const Group &g = open[i];
+      if (g.end + std::max(kJoinGap, g.period) < s.begin) {
+        done.push_back(g);
+        open[i] = open.back();
+        open.pop_back();
+      } else {
+        ++i;
+      }
+    }
+    Group *into = nullptr;
+    for (Group &g : open)
+      if (std::abs(g.period - s.period) <= Slack(std::max(g.period, s.period)) &&
+          s.begin <= g.end + std::max(kJoinGap, g.period)) {
+        into = &g;
+        break;
+      }
+    int len = s.end - s.begin;
+    if (into == nullptr) {
+      open.push_back({s.begin, s.end, s.period, s.begin, s.end, len});
+      continue;
+    }
+    into->end = std::max(into->end, s.end);
+    if (len > into->longest) {
+      into->longest = len;
+      into->period = s.period;
+      into->seedBegin = s.begin;
+      into->seedEnd = s.end;
+    }
+  }
+  done.insert(done.end(), open.begin(), open.end());
+  std::sort(done.begin(), done.end(), [](const Group &a, const Group &b) {
+    return std::tie(a.begin, a.end, a.period) < std::tie(b.begin, b.end, b.period);
+  });
+  return done;
+}
+
+}  // namespace
+
+std::vector<Repeat> FindRepeats(const char *text, int length, std::vector<Seed> seeds,
+                                const Settings &settings) {
+  std::vector<std::uint8_t> codes(static_cast<size_t>(length));
+  for (int i = 0; i < length; ++i) codes[i] = static_cast<std::uint8_t>(Code(text[i]));
+  if (settings.kmerSeeds) {
+    std::vector<Seed> more = FindKmerSeeds(text, length, settings.minPeriod, settings.maxPeriod);
+    seeds.insert(seeds.end(), more.begin(), more.end());
+  }
+  // Seeds outside the text or the periods, or too short for two copies.
+  std::erase_if(seeds, [&](const Seed &s) {
+    return s.begin < 0 || s.end > length || s.period < 1 || s.end - s.begin < s.period + 1 ||
+           s.period < settings.minPeriod - kPeriodSlack || s.period > settings.maxPeriod + kPeriodSlack;
+  });
+  std::vector<Repeat> found;
+  for (const Group &g : Join(std::move(seeds))) {
+    // A group inside a repetition already found with its period is that repetition.
+    // The last few found are enough: groups come in order of their start.
+    bool inside = false;
+    int looked = 0;
+    for (auto it = found.rbegin(); it != found.rend() && !inside && looked < kLookBack; ++it, ++looked)
+      inside = MultipleOf(g.period, it->period) == 1 && it->begin <= g.begin && it->end >= g.end;
+    if (inside) continue;
+    Repeat r;
+    if (Build(codes.data(), length, g, r)) found.push_back(std::move(r));
+  }
+  std::erase_if(found, [&](const Repeat &r) {
+    return r.score < settings.minScore || r.unitLetters < 2 * r.period ||
+           r.period < settings.minPeriod || r.period > settings.maxPeriod;
+  });
+  return Select(std::move(found));
+}
 
 std::vector<Seed> FindKmerSeeds(const char *, int, int, int) { return {}; }
 
