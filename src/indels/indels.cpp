@@ -31,6 +31,9 @@ constexpr int kMargin = 40;
 // Rounds of consensus and realignment.
 constexpr int kRounds = 4;
 
+// Copies of the longest seed that its unit is refined on.
+constexpr int kRefineCopies = 20;
+
 // Repetitions found last that a new group of seeds is looked up in.
 constexpr int kLookBack = 16;
 
@@ -63,51 +66,76 @@ class Aligner {
   Aligner(const std::uint8_t *codes, const std::vector<std::uint8_t> &unit)
       : codes_(codes), unit_(unit), p_(static_cast<int>(unit.size())) {}
 
-  // The best local alignment of text [lo, hi) against the unit repeated.
-  Alignment Align(int lo, int hi) {
+  // The best local alignment of text [lo, hi) against the unit repeated;
+  // with `trace`, its columns too (else only its score and ends).
+  Alignment Align(int lo, int hi, bool trace = true) {
     const int rows = hi - lo;
     const int blocks = (rows + kBlock - 1) / kBlock;
-    kept_.assign(static_cast<size_t>(blocks) * p_, 0);
+    if (trace) kept_.assign(static_cast<size_t>(blocks) * p_, 0);
     std::vector<int> prev(p_, 0), cur(p_, 0);
+    // Without the columns, each cell carries where its alignment starts.
+    std::vector<int> prevStart, curStart;
+    if (!trace) prevStart.assign(p_, 0), curStart.assign(p_, 0);
     int best = 0, bestT = -1, bestJ = 0;
     for (int r = 0; r < rows; ++r) {
-      if (r % kBlock == 0) std::copy(prev.begin(), prev.end(), kept_.begin() + (r / kBlock) * p_);
-      Row(codes_[lo + r], prev.data(), cur.data(), nullptr);
+      if (trace && r % kBlock == 0)
+        std::copy(prev.begin(), prev.end(), kept_.begin() + (r / kBlock) * p_);
+      Row(lo + r, prev.data(), cur.data(), nullptr, trace ? nullptr : prevStart.data(),
+          trace ? nullptr : curStart.data());
       for (int j = 0; j < p_; ++j)
         if (cur[j] > best) best = cur[j], bestT = lo + r, bestJ = j;
       std::swap(prev, cur);
+      if (!trace) {
+        std::swap(prevStart, curStart);
+        if (bestT == lo + r) bestBegin_ = prevStart[bestJ];
+      }
     }
     Alignment a;
     if (bestT < 0) return a;
     a.score = best;
     a.end = bestT + 1;
-    Traceback(lo, bestT, bestJ, a);
+    if (trace)
+      Traceback(lo, bestT, bestJ, a);
+    else
+      a.begin = bestBegin_;
     return a;
   }
 
  private:
-  // Row of text letter code `c` from the row before it; ops, when wanted.
-  void Row(std::uint8_t c, const int *prev, int *cur, std::uint8_t *ops) const {
+  // Row of text letter `t` from the row before it; the ops or the starts of
+  // the alignments, when wanted.
+  void Row(int t, const int *prev, int *cur, std::uint8_t *ops, const int *prevStart,
+           int *curStart) const {
+    const std::uint8_t c = codes_[t];
     for (int j = 0; j < p_; ++j) {
-      int before = prev[j == 0 ? p_ - 1 : j - 1];
+      const int before = j == 0 ? p_ - 1 : j - 1;
+      int v = prev[before];
       std::uint8_t op = kDiag;
-      if (before <= 0) before = 0, op = kStart;
-      int v = before + Sigma(c, unit_[j]);
+      if (v <= 0) v = 0, op = kStart;
+      v += Sigma(c, unit_[j]);
       int ins = prev[j] + kIndel;
       if (ins > v) v = ins, op = kInsert;
       if (v <= 0) v = 0, op = kEmpty;
       cur[j] = v;
       if (ops != nullptr) ops[j] = op;
+      if (curStart != nullptr)
+        curStart[j] = op == kStart ? t : op == kDiag ? prevStart[before] : prevStart[j];
     }
-    // Deletions run along the row, around the end of the unit; two rounds
-    // reach every cell, since a whole turn of deletions never pays.
+    // Deletions run along the row, around the end of the unit. A first round
+    // from the start of the unit, then a second one carries what came around
+    // the end as far as it still raises a cell: a whole turn of deletions
+    // never pays, so nothing goes further.
     for (int round = 0; round < 2; ++round) {
       for (int j = 0; j < p_; ++j) {
-        int v = cur[j == 0 ? p_ - 1 : j - 1] + kIndel;
-        if (v > cur[j]) {
-          cur[j] = v;
-          if (ops != nullptr) ops[j] = kDelete;
+        const int before = j == 0 ? p_ - 1 : j - 1;
+        int v = cur[before] + kIndel;
+        if (v <= cur[j]) {
+          if (round == 1) break;
+          continue;
         }
+        cur[j] = v;
+        if (ops != nullptr) ops[j] = kDelete;
+        if (curStart != nullptr) curStart[j] = curStart[before];
       }
     }
   }
@@ -125,7 +153,8 @@ class Aligner {
         ops.assign(static_cast<size_t>(last - blockFirst + 1) * p_, kEmpty);
         std::copy(kept_.begin() + b * p_, kept_.begin() + (b + 1) * p_, prev.begin());
         for (int r = blockFirst; r <= last; ++r) {
-          Row(codes_[r], prev.data(), cur.data(), ops.data() + static_cast<size_t>(r - blockFirst) * p_);
+          Row(r, prev.data(), cur.data(), ops.data() + static_cast<size_t>(r - blockFirst) * p_,
+              nullptr, nullptr);
           std::swap(prev, cur);
         }
       }
@@ -148,24 +177,62 @@ class Aligner {
   const std::vector<std::uint8_t> &unit_;
   int p_;
   std::vector<int> kept_;  // the row before each block
+  int bestBegin_ = 0;
 };
 
-// The letter most often aligned to each unit letter; a tie keeps the
-// current letter, or else takes the first in A, C, G, T order.
+// The consensus of the aligned copies: at each unit position the letter
+// most often aligned to it (a tie keeps the current letter, or else takes
+// the first in A, C, G, T order), left out where most copies delete it; and
+// after it the letter most often inserted there, where most copies insert
+// one. So the unit can gain or lose letters, and its period with them.
 std::vector<std::uint8_t> Consensus(const std::uint8_t *codes, const Alignment &a,
                                     const std::vector<std::uint8_t> &unit) {
   const int p = static_cast<int>(unit.size());
-  std::vector<int> counts(static_cast<size_t>(p) * 4, 0);
-  for (const Column &c : a.columns)
-    if ((c.op == kDiag || c.op == kStart) && codes[c.t] < 4) counts[c.j * 4 + codes[c.t]] += 1;
-  std::vector<std::uint8_t> next = unit;
+  // Per unit position: A, C, G, T aligned, deleted, then the copies that
+  // insert after it and their first inserted letter's A, C, G, T.
+  constexpr int kFields = 10;
+  std::vector<int> n(static_cast<size_t>(p) * kFields, 0);
+  bool inserting = false;
+  for (const Column &c : a.columns) {
+    int *at = &n[static_cast<size_t>(c.j) * kFields];
+    switch (c.op) {
+      case kStart:
+      case kDiag:
+        if (codes[c.t] < 4) at[codes[c.t]] += 1;
+        inserting = false;
+        break;
+      case kDelete:
+        at[4] += 1;
+        inserting = false;
+        break;
+      case kInsert:
+        if (!inserting) {
+          at[5] += 1;
+          if (codes[c.t] < 4) at[6 + codes[c.t]] += 1;
+        }
+        inserting = true;
+        break;
+      default:
+        break;
+    }
+  }
+  std::vector<std::uint8_t> next;
+  next.reserve(static_cast<size_t>(p) + 1);
   for (int j = 0; j < p; ++j) {
-    const int *n = &counts[j * 4];
+    const int *at = &n[static_cast<size_t>(j) * kFields];
     int best = unit[j] < 4 ? unit[j] : 0;
     for (int x = 0; x < 4; ++x)
-      if (n[x] > n[best]) best = x;
-    next[j] = static_cast<std::uint8_t>(best);
+      if (at[x] > at[best]) best = x;
+    const int passes = at[0] + at[1] + at[2] + at[3] + at[4];
+    if (at[4] <= at[best] || p - 1 < 1) next.push_back(static_cast<std::uint8_t>(best));
+    if (2 * at[5] > passes) {
+      int letter = 0;
+      for (int x = 1; x < 4; ++x)
+        if (at[6 + x] > at[6 + letter]) letter = x;
+      next.push_back(static_cast<std::uint8_t>(letter));
+    }
   }
+  if (next.empty()) next = unit;
   return next;
 }
 
@@ -269,16 +336,14 @@ std::vector<std::uint8_t> Rotated(const std::vector<std::uint8_t> &unit, int pha
   return out;
 }
 
-// The repetition that group `g` leads to: aligned around its seeds, widened
-// while the alignment reaches the end of what was aligned.
-bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
-  const int p = g.period;
-  std::vector<std::uint8_t> unit = StartingUnit(codes, g);
-  int margin = std::max(kMargin, 2 * p);
-  int lo = std::max(0, g.begin - margin), hi = std::min(n, g.end + margin);
-  Alignment a = Refine(codes, unit, lo, hi);
-  if (a.score <= 0) return false;
-  // Widen while the alignment runs into an end of the stretch aligned.
+// The alignment of the repetition around text [lo, hi) with `unit`: widened
+// while it runs into an end of the stretch aligned (each time twice as far),
+// then with the consensus of the whole repetition.
+Alignment Whole(const std::uint8_t *codes, int n, std::vector<std::uint8_t> &unit, int lo, int hi) {
+  const int p = static_cast<int>(unit.size());
+  int margin = hi - lo;
+  Alignment a = Aligner(codes, unit).Align(lo, hi, false);
+  if (a.score <= 0) return a;
   for (;;) {
     bool left = lo > 0 && a.begin - lo < p + kMargin;
     bool right = hi < n && hi - a.end < p + kMargin;
@@ -286,28 +351,55 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
     margin *= 2;
     if (left) lo = std::max(0, std::min(lo, a.begin - margin));
     if (right) hi = std::min(n, std::max(hi, a.end + margin));
-    a = Aligner(codes, unit).Align(lo, hi);
+    a = Aligner(codes, unit).Align(lo, hi, false);
   }
-  // The consensus of the whole repetition, once it is known.
-  {
-    std::vector<std::uint8_t> next = Consensus(codes, a, unit);
-    if (next != unit) {
-      Alignment b = Aligner(codes, next).Align(lo, hi);
-      if (b.score > a.score) a = std::move(b), unit = std::move(next);
-    }
+  // The unit refined again on the first copies of the repetition as found
+  // (seeds can be as short as two copies), then the whole aligned with it.
+  if (a.end - a.begin > 2 * kRefineCopies * p) {
+    std::vector<std::uint8_t> tried = unit;
+    Alignment part = Refine(codes, tried, a.begin, a.begin + kRefineCopies * p);
+    Alignment before = Aligner(codes, unit).Align(a.begin, a.begin + kRefineCopies * p, false);
+    if (part.score > before.score) unit = std::move(tried);
   }
+  a = Aligner(codes, unit).Align(lo, hi);
+  std::vector<std::uint8_t> next = Consensus(codes, a, unit);
+  if (next != unit) {
+    Alignment b = Aligner(codes, next).Align(lo, hi);
+    if (b.score > a.score) a = std::move(b), unit = std::move(next);
+  }
+  return a;
+}
+
+// The repetition that group `g` leads to. The unit is refined on a bounded
+// stretch around the group's longest seed, then the whole repetition is
+// aligned with it.
+bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
+  const int p = g.period;
+  const int margin = std::max(kMargin, 2 * p);
+  const int refineLo = std::max(0, g.seedBegin - margin);
+  const int refineHi = std::min(n, std::min(g.seedEnd, g.seedBegin + kRefineCopies * p) + margin);
+  std::vector<std::uint8_t> unit = StartingUnit(codes, g);
+  Alignment refined = Refine(codes, unit, refineLo, refineHi);
+  if (refined.score <= 0) return false;
+  const int lo = std::max(0, g.begin - margin), hi = std::min(n, g.end + margin);
+  Alignment a = Whole(codes, n, unit, lo, hi);
+  if (a.score <= 0) return false;
   out = Describe(codes, a, unit);
-  // A divisor of the period that describes the same letters nearly as well.
+  // A divisor of the period that describes the same letters nearly as well:
+  // tried on the refining stretch first.
+  const int q = static_cast<int>(unit.size());
   for (int m = 4; m >= 2; --m) {
-    if (p % m != 0) continue;
-    std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, p / m);
-    Alignment b = Refine(codes, small, lo, hi);
-    if (b.score > 0 && b.score >= kSmallerPeriodShare * a.score) {
-      Repeat r = Describe(codes, b, small);
-      if (r.begin <= out.begin + p && r.end >= out.end - p) {
-        out = std::move(r);
-        break;
-      }
+    if (q % m != 0) continue;
+    std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, q / m);
+    Alignment b = Refine(codes, small, refineLo, refineHi);
+    Alignment mine = Aligner(codes, unit).Align(refineLo, refineHi, false);
+    if (b.score <= 0 || b.score < kSmallerPeriodShare * mine.score) continue;
+    b = Whole(codes, n, small, lo, hi);
+    if (b.score <= 0 || b.score < kSmallerPeriodShare * a.score) continue;
+    Repeat r = Describe(codes, b, small);
+    if (r.begin <= out.begin + q && r.end >= out.end - q) {
+      out = std::move(r);
+      break;
     }
   }
   return true;
@@ -338,6 +430,14 @@ std::vector<Repeat> Select(std::vector<Repeat> found) {
   for (Repeat &c : found) {
     bool drop = false;
     for (Repeat &k : kept) {
+      // Any two periods on the same letters (their ends a few letters apart):
+      // the smaller period if it scores nearly as well, else the better.
+      const int ends = std::max(5, std::min(c.period, k.period));
+      if (std::abs(c.begin - k.begin) <= ends && std::abs(c.end - k.end) <= ends) {
+        if (c.period < k.period && c.score >= kSmallerPeriodShare * k.score) k = c;
+        drop = true;
+        break;
+      }
       int shorter = std::min(c.end - c.begin, k.end - k.begin);
       if (2 * Overlap(c, k) < shorter) continue;
       if (MultipleOf(c.period, k.period) == 1 || MultipleOf(k.period, c.period) == 1) {
