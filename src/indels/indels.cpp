@@ -64,7 +64,10 @@ int Sigma(std::uint8_t c, std::uint8_t u) { return c < 4 && c == u ? kMatch : kM
 class Aligner {
  public:
   Aligner(const std::uint8_t *codes, const std::vector<std::uint8_t> &unit)
-      : codes_(codes), unit_(unit), p_(static_cast<int>(unit.size())) {}
+      : codes_(codes), p_(static_cast<int>(unit.size())), profile_(static_cast<size_t>(5) * p_) {
+    for (int c = 0; c < 5; ++c)
+      for (int j = 0; j < p_; ++j) profile_[static_cast<size_t>(c) * p_ + j] = Sigma(c, unit[j]);
+  }
 
   // The best local alignment of text [lo, hi) against the unit repeated;
   // with `trace`, its columns too (else only its score and ends).
@@ -82,8 +85,12 @@ class Aligner {
         std::copy(prev.begin(), prev.end(), kept_.begin() + (r / kBlock) * p_);
       Row(lo + r, prev.data(), cur.data(), nullptr, trace ? nullptr : prevStart.data(),
           trace ? nullptr : curStart.data());
-      for (int j = 0; j < p_; ++j)
-        if (cur[j] > best) best = cur[j], bestT = lo + r, bestJ = j;
+      int rowBest = 0;
+      for (int j = 0; j < p_; ++j) rowBest = std::max(rowBest, cur[j]);
+      if (rowBest > best) {
+        best = rowBest, bestT = lo + r;
+        bestJ = static_cast<int>(std::find(cur.begin(), cur.end(), rowBest) - cur.begin());
+      }
       std::swap(prev, cur);
       if (!trace) {
         std::swap(prevStart, curStart);
@@ -106,21 +113,34 @@ class Aligner {
   // the alignments, when wanted.
   void Row(int t, const int *prev, int *cur, std::uint8_t *ops, const int *prevStart,
            int *curStart) const {
-    const std::uint8_t c = codes_[t];
-    for (int j = 0; j < p_; ++j) {
-      const int before = j == 0 ? p_ - 1 : j - 1;
-      int v = prev[before];
-      std::uint8_t op = kDiag;
-      if (v <= 0) v = 0, op = kStart;
-      v += Sigma(c, unit_[j]);
-      int ins = prev[j] + kIndel;
-      if (ins > v) v = ins, op = kInsert;
-      if (v <= 0) v = 0, op = kEmpty;
-      cur[j] = v;
-      if (ops != nullptr) ops[j] = op;
-      if (curStart != nullptr)
-        curStart[j] = op == kStart ? t : op == kDiag ? prevStart[before] : prevStart[j];
-    }
+    if (ops != nullptr)
+      RowOf<true, false>(t, prev, cur, ops, prevStart, curStart);
+    else if (curStart != nullptr)
+      RowOf<false, true>(t, prev, cur, ops, prevStart, curStart);
+    else
+      RowOf<false, false>(t, prev, cur, ops, prevStart, curStart);
+  }
+
+  template <bool kOps, bool kStarts>
+  void RowOf(int t, const int *prev, int *cur, std::uint8_t *ops, const int *prevStart,
+             int *curStart) const {
+    const int *score = &profile_[static_cast<size_t>(codes_[t]) * p_];
+    // Cell j from cell j - 1 of the row before (the unit letter before it;
+    // for j = 0 the last one, around the end of the unit).
+    auto cell = [&](int j, int before) {
+      const int diag = prev[before];
+      const bool start = diag <= 0;
+      int v = (start ? 0 : diag) + score[j];
+      const int ins = prev[j] + kIndel;
+      const bool inserted = ins > v;
+      v = inserted ? ins : v;
+      const bool empty = v <= 0;
+      cur[j] = empty ? 0 : v;
+      if constexpr (kOps) ops[j] = empty ? kEmpty : inserted ? kInsert : start ? kStart : kDiag;
+      if constexpr (kStarts) curStart[j] = inserted ? prevStart[j] : start ? t : prevStart[before];
+    };
+    cell(0, p_ - 1);
+    for (int j = 1; j < p_; ++j) cell(j, j - 1);
     // Deletions run along the row, around the end of the unit. A first round
     // from the start of the unit, then a second one carries what came around
     // the end as far as it still raises a cell: a whole turn of deletions
@@ -128,14 +148,14 @@ class Aligner {
     for (int round = 0; round < 2; ++round) {
       for (int j = 0; j < p_; ++j) {
         const int before = j == 0 ? p_ - 1 : j - 1;
-        int v = cur[before] + kIndel;
+        const int v = cur[before] + kIndel;
         if (v <= cur[j]) {
           if (round == 1) break;
           continue;
         }
         cur[j] = v;
-        if (ops != nullptr) ops[j] = kDelete;
-        if (curStart != nullptr) curStart[j] = curStart[before];
+        if constexpr (kOps) ops[j] = kDelete;
+        if constexpr (kStarts) curStart[j] = curStart[before];
       }
     }
   }
@@ -174,8 +194,8 @@ class Aligner {
   }
 
   const std::uint8_t *codes_;
-  const std::vector<std::uint8_t> &unit_;
   int p_;
+  std::vector<int> profile_;  // the score of each letter code against each unit letter
   std::vector<int> kept_;  // the row before each block
   int bestBegin_ = 0;
 };
@@ -338,12 +358,16 @@ std::vector<std::uint8_t> Rotated(const std::vector<std::uint8_t> &unit, int pha
 
 // The alignment of the repetition around text [lo, hi) with `unit`: widened
 // while it runs into an end of the stretch aligned (each time twice as far),
-// then with the consensus of the whole repetition.
-Alignment Whole(const std::uint8_t *codes, int n, std::vector<std::uint8_t> &unit, int lo, int hi) {
+// then with the consensus of the whole repetition. `known`, when given, is
+// the alignment of [lo, hi) with `unit` already made, its consensus taken.
+Alignment Whole(const std::uint8_t *codes, int n, std::vector<std::uint8_t> &unit, int lo, int hi,
+                Alignment *known) {
   const int p = static_cast<int>(unit.size());
   int margin = hi - lo;
-  Alignment a = Aligner(codes, unit).Align(lo, hi, false);
+  Alignment a = known != nullptr ? std::move(*known) : Aligner(codes, unit).Align(lo, hi);
   if (a.score <= 0) return a;
+  bool traced = true;  // a holds the columns of the alignment of [lo, hi)
+  bool settled = known != nullptr;  // and its consensus is unit
   for (;;) {
     bool left = lo > 0 && a.begin - lo < p + kMargin;
     bool right = hi < n && hi - a.end < p + kMargin;
@@ -352,16 +376,18 @@ Alignment Whole(const std::uint8_t *codes, int n, std::vector<std::uint8_t> &uni
     if (left) lo = std::max(0, std::min(lo, a.begin - margin));
     if (right) hi = std::min(n, std::max(hi, a.end + margin));
     a = Aligner(codes, unit).Align(lo, hi, false);
+    traced = settled = false;
   }
   // The unit refined again on the first copies of the repetition as found
   // (seeds can be as short as two copies), then the whole aligned with it.
-  if (a.end - a.begin > 2 * kRefineCopies * p) {
+  if (!settled && a.end - a.begin > 2 * kRefineCopies * p) {
     std::vector<std::uint8_t> tried = unit;
     Alignment part = Refine(codes, tried, a.begin, a.begin + kRefineCopies * p);
     Alignment before = Aligner(codes, unit).Align(a.begin, a.begin + kRefineCopies * p, false);
-    if (part.score > before.score) unit = std::move(tried);
+    if (part.score > before.score) unit = std::move(tried), traced = false;
   }
-  a = Aligner(codes, unit).Align(lo, hi);
+  if (!traced) a = Aligner(codes, unit).Align(lo, hi);
+  if (settled) return a;
   std::vector<std::uint8_t> next = Consensus(codes, a, unit);
   if (next != unit) {
     Alignment b = Aligner(codes, next).Align(lo, hi);
@@ -382,7 +408,10 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
   Alignment refined = Refine(codes, unit, refineLo, refineHi);
   if (refined.score <= 0) return false;
   const int lo = std::max(0, g.begin - margin), hi = std::min(n, g.end + margin);
-  Alignment a = Whole(codes, n, unit, lo, hi);
+  // Most groups are a single short seed: the refining stretch is all there is.
+  const bool refinedAll = refineLo <= lo && refineHi >= hi;
+  Alignment a = Whole(codes, n, unit, refinedAll ? refineLo : lo, refinedAll ? refineHi : hi,
+                      refinedAll ? &refined : nullptr);
   if (a.score <= 0) return false;
   out = Describe(codes, a, unit);
   // A divisor of the period that describes the same letters nearly as well:
@@ -394,7 +423,7 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
     Alignment b = Refine(codes, small, refineLo, refineHi);
     Alignment mine = Aligner(codes, unit).Align(refineLo, refineHi, false);
     if (b.score <= 0 || b.score < kSmallerPeriodShare * mine.score) continue;
-    b = Whole(codes, n, small, lo, hi);
+    b = Whole(codes, n, small, lo, hi, nullptr);
     if (b.score <= 0 || b.score < kSmallerPeriodShare * a.score) continue;
     Repeat r = Describe(codes, b, small);
     if (r.begin <= out.begin + q && r.end >= out.end - q) {
