@@ -34,8 +34,6 @@ constexpr int kRounds = 4;
 // Copies of the longest seed that its unit is refined on.
 constexpr int kRefineCopies = 20;
 
-// Repetitions found last that a new group of seeds is looked up in.
-constexpr int kLookBack = 16;
 
 // Seeds of periods this close are seeds of one repetition (an inserted or
 // deleted letter shifts the distance between copies): up to kPeriodSlack
@@ -451,19 +449,33 @@ int Overlap(const Repeat &a, const Repeat &b) {
 
 // Keeps, among repetitions of related periods on the same letters, the
 // smallest period that scores nearly as well as the best.
-std::vector<Repeat> Select(std::vector<Repeat> found) {
+std::vector<Repeat> Select(std::vector<Repeat> found, int length) {
   std::stable_sort(found.begin(), found.end(), [](const Repeat &a, const Repeat &b) {
     return std::tie(b.score, a.period, a.begin) < std::tie(a.score, b.period, b.begin);
   });
+  // The kept repetitions by the bins of text they reach, so that each is
+  // compared only with those near it.
+  constexpr int kBin = 1024;
+  std::vector<std::vector<int>> bins(static_cast<size_t>(length / kBin) + 1);
+  auto file = [&](const Repeat &r, int index) {
+    for (int b = r.begin / kBin; b <= (r.end - 1) / kBin; ++b) bins[b].push_back(index);
+  };
   std::vector<Repeat> kept;
+  std::vector<int> near;
   for (Repeat &c : found) {
+    near.clear();
+    for (int b = c.begin / kBin; b <= (c.end - 1) / kBin; ++b)
+      near.insert(near.end(), bins[b].begin(), bins[b].end());
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
     bool drop = false;
-    for (Repeat &k : kept) {
+    for (int index : near) {
+      Repeat &k = kept[index];
       // Any two periods on the same letters (their ends a few letters apart):
       // the smaller period if it scores nearly as well, else the better.
       const int ends = std::max(5, std::min(c.period, k.period));
       if (std::abs(c.begin - k.begin) <= ends && std::abs(c.end - k.end) <= ends) {
-        if (c.period < k.period && c.score >= kSmallerPeriodShare * k.score) k = c;
+        if (c.period < k.period && c.score >= kSmallerPeriodShare * k.score) k = c, file(k, index);
         drop = true;
         break;
       }
@@ -480,11 +492,14 @@ std::vector<Repeat> Select(std::vector<Repeat> found) {
       if (MultipleOf(k.period, c.period) > 1 && c.score >= kSmallerPeriodShare * k.score &&
           Covers(c, k, c.period)) {
         k = c;  // a smaller period nearly as good
+        file(k, index);
         drop = true;
         break;
       }
     }
-    if (!drop) kept.push_back(std::move(c));
+    if (drop) continue;
+    kept.push_back(std::move(c));
+    file(kept.back(), static_cast<int>(kept.size()) - 1);
   }
   std::sort(kept.begin(), kept.end(), [](const Repeat &a, const Repeat &b) {
     return std::tie(a.begin, a.end, a.period) < std::tie(b.begin, b.end, b.period);
@@ -558,22 +573,32 @@ std::vector<Repeat> FindRepeats(const char *text, int length, std::vector<Seed> 
            s.period < settings.minPeriod - kPeriodSlack || s.period > settings.maxPeriod + kPeriodSlack;
   });
   std::vector<Repeat> found;
+  // The repetitions found that reach the group at hand (groups come in
+  // order of their first letter): a group inside one of them, of its period
+  // or a multiple of it, is that repetition again and is not aligned anew.
+  // So a long repetition is aligned once, whatever its seeds inside it.
+  std::vector<size_t> reaching;
   for (const Group &g : Join(std::move(seeds))) {
-    // A group inside a repetition already found with its period is that repetition.
-    // The last few found are enough: groups come in order of their start.
+    std::erase_if(reaching, [&](size_t i) { return found[i].end < g.begin; });
     bool inside = false;
-    int looked = 0;
-    for (auto it = found.rbegin(); it != found.rend() && !inside && looked < kLookBack; ++it, ++looked)
-      inside = MultipleOf(g.period, it->period) == 1 && it->begin <= g.begin && it->end >= g.end;
+    for (size_t i : reaching) {
+      const Repeat &r = found[i];
+      if (MultipleOf(g.period, r.period) >= 1 && r.begin <= g.begin && r.end >= g.end) {
+        inside = true;
+        break;
+      }
+    }
     if (inside) continue;
     Repeat r;
-    if (Build(codes.data(), length, g, r)) found.push_back(std::move(r));
+    if (!Build(codes.data(), length, g, r)) continue;
+    found.push_back(std::move(r));
+    reaching.push_back(found.size() - 1);
   }
   std::erase_if(found, [&](const Repeat &r) {
     return r.score < settings.minScore || r.unitLetters < 2 * r.period ||
            r.period < settings.minPeriod || r.period > settings.maxPeriod;
   });
-  return Select(std::move(found));
+  return Select(std::move(found), length);
 }
 
 std::vector<Seed> FindKmerSeeds(const char *, int, int, int) { return {}; }
