@@ -311,11 +311,11 @@ struct Group {
   int longest;
 };
 
-// The starting unit of a group: at each unit position the letter most of
-// the longest seed's first three copies carry (the first copy's on a tie).
-std::vector<std::uint8_t> StartingUnit(const std::uint8_t *codes, const Group &g) {
+// A starting unit of a group: at each unit position the letter most of the
+// longest seed's first `copies` copies carry (the first copy's on a tie).
+std::vector<std::uint8_t> StartingUnit(const std::uint8_t *codes, const Group &g, int copies) {
   const int p = g.period;
-  const int end = std::min(g.seedEnd, g.seedBegin + 3 * p);
+  const int end = std::min(g.seedEnd, g.seedBegin + copies * p);
   std::vector<std::uint8_t> unit(static_cast<size_t>(p));
   for (int j = 0; j < p; ++j) {
     int n[5] = {};
@@ -402,7 +402,16 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
   const int margin = std::max(kMargin, 2 * p);
   const int refineLo = std::max(0, g.seedBegin - margin);
   const int refineHi = std::min(n, std::min(g.seedEnd, g.seedBegin + kRefineCopies * p) + margin);
-  std::vector<std::uint8_t> unit = StartingUnit(codes, g);
+  // The seed's first copy, and the majority of its copies: a seed with
+  // mismatches starts best from the majority, one whose copies are shifted
+  // by indels from its first copy.
+  std::vector<std::uint8_t> unit = StartingUnit(codes, g, 1);
+  {
+    std::vector<std::uint8_t> many = StartingUnit(codes, g, kRefineCopies);
+    if (many != unit && Aligner(codes, many).Align(refineLo, refineHi, false).score >
+                            Aligner(codes, unit).Align(refineLo, refineHi, false).score)
+      unit = std::move(many);
+  }
   Alignment refined = Refine(codes, unit, refineLo, refineHi);
   if (refined.score <= 0) return false;
   const int lo = std::max(0, g.begin - margin), hi = std::min(n, g.end + margin);
