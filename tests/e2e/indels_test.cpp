@@ -341,10 +341,8 @@ TEST(Indels, RecordsReachTheOutputs) {
 // and an insertion: 113, 20.0 copies, 98 %, 2 %, 0.016. The exact runs
 // around the inserted A have period 10 (3 * 3 + 1); a unit of 10 letters
 // aligned to the array scores 11 per copy, but period 3 covers the same
-// letters and scores more, so period 10 is not listed. The stage lists it
-// as well today (its smaller-period rule takes no slack for periods below
-// 10): enable once it follows the rule.
-TEST(Indels, DISABLED_MicrosatelliteWithInsertionOnlyAtItsPeriod) {
+// letters and scores more, so period 10 is not listed.
+TEST(Indels, MicrosatelliteWithInsertionOnlyAtItsPeriod) {
   std::vector<std::string> copies(11, "CAG");
   copies.push_back("CAAG");
   copies.insert(copies.end(), 8, "CAG");
@@ -360,11 +358,11 @@ TEST(Indels, DISABLED_MicrosatelliteWithInsertionOnlyAtItsPeriod) {
 // listed by the first window (it starts within its first step); the second
 // window holds it from its first letter. Letters 46-70 also have period 13
 // (the run across the inserted G), which scores 82 there: period 12 is
-// listed. In the first window the exact search gives the run of period 12
-// after the inserted letter (58-93) no seed, as it starts past the step, so
-// the stage, given the period-13 run alone, lists period 13: enable once a
-// seed's neighbouring periods are tried or the run is a seed.
-TEST(Indels, DISABLED_InsertionNearTheStepKeepsItsPeriod) {
+// listed, although in the first window the run of period 12 after the
+// inserted letter (58-93) starts past the step, where the exact search of a
+// window that is not the last leaves such runs out: the period-13 run is
+// the first window's only seed.
+TEST(Indels, InsertionNearTheStepKeepsItsPeriod) {
   const std::string z = "TGCATCGGATAC", inserted = "TGGCATCGGATAC";
   const Record record = {
       "late",
