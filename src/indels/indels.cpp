@@ -397,7 +397,7 @@ Alignment Whole(const std::uint8_t *codes, int n, std::vector<std::uint8_t> &uni
 // The repetition that group `g` leads to. The unit is refined on a bounded
 // stretch around the group's longest seed, then the whole repetition is
 // aligned with it.
-bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
+bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, Repeat &out) {
   const int p = g.period;
   const int margin = std::max(kMargin, 2 * p);
   const int refineLo = std::max(0, g.seedBegin - margin);
@@ -421,12 +421,12 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
                       refinedAll ? &refined : nullptr);
   if (a.score <= 0) return false;
   out = Describe(codes, a, unit);
-  // A divisor of the period that describes the same letters nearly as well:
-  // tried on the refining stretch first.
+  // The smallest divisor of the period that describes the same letters
+  // nearly as well: each tried on the refining stretch first.
   const int q = static_cast<int>(unit.size());
-  for (int m = 4; m >= 2; --m) {
-    if (q % m != 0) continue;
-    std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, q / m);
+  for (int d = 1; d < q; ++d) {
+    if (q % d != 0 || d < minPeriod) continue;
+    std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, d);
     Alignment b = Refine(codes, small, refineLo, refineHi);
     Alignment mine = Aligner(codes, unit).Align(refineLo, refineHi, false);
     if (b.score <= 0 || b.score < kSmallerPeriodShare * mine.score) continue;
@@ -599,7 +599,7 @@ std::vector<Repeat> FindRepeats(const char *text, int length, std::vector<Seed> 
     }
     if (inside) continue;
     Repeat r;
-    if (!Build(codes.data(), length, g, r)) continue;
+    if (!Build(codes.data(), length, g, settings.minPeriod, r)) continue;
     found.push_back(std::move(r));
     reaching.push_back(found.size() - 1);
   }
