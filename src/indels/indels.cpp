@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <queue>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -30,6 +31,12 @@ constexpr int kMargin = 40;
 
 // Rounds of consensus and realignment.
 constexpr int kRounds = 4;
+
+// A repetition at least this many periods of a group long that holds the
+// group is not aligned anew for it when the group's period is a multiple
+// of the repetition's (a long array has many such seeds inside it); a
+// shorter one is, as the multiple may describe its letters better.
+constexpr int kLongRepeat = 20;
 
 // A lone seed whose first alignment scores below this share of the least
 // score of a listed repetition is not refined.
@@ -63,41 +70,47 @@ struct Alignment {
 
 int Sigma(std::uint8_t c, std::uint8_t u) { return c < 4 && c == u ? kMatch : kMismatch; }
 
+// Where an alignment must lie: ending at or after letter `from`, starting
+// at or before letter `to` (the seeds it is made for).
+struct Anchor {
+  int from = 0;
+  int to = 1 << 30;
+};
+
 class Aligner {
  public:
-  Aligner(const std::uint8_t *codes, const std::vector<std::uint8_t> &unit)
-      : codes_(codes), p_(static_cast<int>(unit.size())), profile_(static_cast<size_t>(5) * p_) {
+  Aligner(const std::uint8_t *codes, const std::vector<std::uint8_t> &unit, Anchor anchor = {})
+      : codes_(codes), p_(static_cast<int>(unit.size())), profile_(static_cast<size_t>(5) * p_),
+        anchor_(anchor) {
     for (int c = 0; c < 5; ++c)
       for (int j = 0; j < p_; ++j) profile_[static_cast<size_t>(c) * p_ + j] = Sigma(c, unit[j]);
   }
 
-  // The best local alignment of text [lo, hi) against the unit repeated;
-  // with `trace`, its columns too (else only its score and ends).
+  // The best local alignment of text [lo, hi) against the unit repeated
+  // that meets the anchor; with `trace`, its columns too (else only its
+  // score and ends).
   Alignment Align(int lo, int hi, bool trace = true) {
     const int rows = hi - lo;
     const int blocks = (rows + kBlock - 1) / kBlock;
     if (trace) kept_.assign(static_cast<size_t>(blocks) * p_, 0);
     std::vector<int> prev(p_, 0), cur(p_, 0);
-    // Without the columns, each cell carries where its alignment starts.
-    std::vector<int> prevStart, curStart;
-    if (!trace) prevStart.assign(p_, 0), curStart.assign(p_, 0);
-    int best = 0, bestT = -1, bestJ = 0;
+    // Each cell carries where its alignment starts.
+    std::vector<int> prevStart(p_, 0), curStart(p_, 0);
+    int best = 0, bestT = -1, bestJ = 0, bestBegin = 0;
     for (int r = 0; r < rows; ++r) {
       if (trace && r % kBlock == 0)
         std::copy(prev.begin(), prev.end(), kept_.begin() + (r / kBlock) * p_);
-      Row(lo + r, prev.data(), cur.data(), nullptr, trace ? nullptr : prevStart.data(),
-          trace ? nullptr : curStart.data());
-      int rowBest = 0;
-      for (int j = 0; j < p_; ++j) rowBest = std::max(rowBest, cur[j]);
-      if (rowBest > best) {
-        best = rowBest, bestT = lo + r;
-        bestJ = static_cast<int>(std::find(cur.begin(), cur.end(), rowBest) - cur.begin());
+      Row(lo + r, prev.data(), cur.data(), nullptr, prevStart.data(), curStart.data());
+      if (lo + r >= anchor_.from) {
+        int rowBest = 0;
+        for (int j = 0; j < p_; ++j) rowBest = std::max(rowBest, cur[j]);
+        if (rowBest > best)
+          for (int j = 0; j < p_; ++j)
+            if (cur[j] > best && curStart[j] <= anchor_.to)
+              best = cur[j], bestT = lo + r, bestJ = j, bestBegin = curStart[j];
       }
       std::swap(prev, cur);
-      if (!trace) {
-        std::swap(prevStart, curStart);
-        if (bestT == lo + r) bestBegin_ = prevStart[bestJ];
-      }
+      std::swap(prevStart, curStart);
     }
     Alignment a;
     if (bestT < 0) return a;
@@ -106,7 +119,7 @@ class Aligner {
     if (trace)
       Traceback(lo, bestT, bestJ, a);
     else
-      a.begin = bestBegin_;
+      a.begin = bestBegin;
     return a;
   }
 
@@ -199,7 +212,7 @@ class Aligner {
   int p_;
   std::vector<int> profile_;  // the score of each letter code against each unit letter
   std::vector<int> kept_;  // the row before each block
-  int bestBegin_ = 0;
+  Anchor anchor_;
 };
 
 // The consensus of the aligned copies: at each unit position the letter
@@ -313,6 +326,7 @@ struct Group {
   int seedBegin;   // the longest seed
   int seedEnd;
   int longest;
+  std::vector<Seed> seeds;
 };
 
 // A starting unit of a group: at each unit position the letter most of the
@@ -335,12 +349,13 @@ std::vector<std::uint8_t> StartingUnit(const std::uint8_t *codes, const Group &g
 
 // Aligns, takes the consensus and realigns while the unit changes and the
 // score grows. Returns the best alignment; `unit` becomes its unit.
-Alignment Refine(const std::uint8_t *codes, std::vector<std::uint8_t> &unit, int lo, int hi) {
-  Alignment best = Aligner(codes, unit).Align(lo, hi);
+Alignment Refine(const std::uint8_t *codes, std::vector<std::uint8_t> &unit, int lo, int hi,
+                 Anchor anchor) {
+  Alignment best = Aligner(codes, unit, anchor).Align(lo, hi);
   for (int round = 1; round < kRounds && best.score > 0; ++round) {
     std::vector<std::uint8_t> next = Consensus(codes, best, unit);
     if (next == unit) break;
-    Alignment a = Aligner(codes, next).Align(lo, hi);
+    Alignment a = Aligner(codes, next, anchor).Align(lo, hi);
     if (a.score <= best.score) break;
     best = std::move(a);
     unit = std::move(next);
@@ -363,10 +378,10 @@ std::vector<std::uint8_t> Rotated(const std::vector<std::uint8_t> &unit, int pha
 // then with the consensus of the whole repetition. `known`, when given, is
 // the alignment of [lo, hi) with `unit` already made, its consensus taken.
 Alignment Whole(const std::uint8_t *codes, int n, std::vector<std::uint8_t> &unit, int lo, int hi,
-                Alignment *known) {
+                Anchor anchor, Alignment *known) {
   const int p = static_cast<int>(unit.size());
   int margin = hi - lo;
-  Alignment a = known != nullptr ? std::move(*known) : Aligner(codes, unit).Align(lo, hi);
+  Alignment a = known != nullptr ? std::move(*known) : Aligner(codes, unit, anchor).Align(lo, hi);
   if (a.score <= 0) return a;
   bool traced = true;  // a holds the columns of the alignment of [lo, hi)
   bool settled = known != nullptr;  // and its consensus is unit
@@ -377,22 +392,22 @@ Alignment Whole(const std::uint8_t *codes, int n, std::vector<std::uint8_t> &uni
     margin *= 2;
     if (left) lo = std::max(0, std::min(lo, a.begin - margin));
     if (right) hi = std::min(n, std::max(hi, a.end + margin));
-    a = Aligner(codes, unit).Align(lo, hi, false);
+    a = Aligner(codes, unit, anchor).Align(lo, hi, false);
     traced = settled = false;
   }
   // The unit refined again on the first copies of the repetition as found
   // (seeds can be as short as two copies), then the whole aligned with it.
   if (!settled && a.end - a.begin > 2 * kRefineCopies * p) {
     std::vector<std::uint8_t> tried = unit;
-    Alignment part = Refine(codes, tried, a.begin, a.begin + kRefineCopies * p);
+    Alignment part = Refine(codes, tried, a.begin, a.begin + kRefineCopies * p, {});
     Alignment before = Aligner(codes, unit).Align(a.begin, a.begin + kRefineCopies * p, false);
     if (part.score > before.score) unit = std::move(tried), traced = false;
   }
-  if (!traced) a = Aligner(codes, unit).Align(lo, hi);
+  if (!traced) a = Aligner(codes, unit, anchor).Align(lo, hi);
   if (settled) return a;
   std::vector<std::uint8_t> next = Consensus(codes, a, unit);
   if (next != unit) {
-    Alignment b = Aligner(codes, next).Align(lo, hi);
+    Alignment b = Aligner(codes, next, anchor).Align(lo, hi);
     if (b.score > a.score) a = std::move(b), unit = std::move(next);
   }
   return a;
@@ -410,12 +425,13 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   // The seed's first copy, and the majority of its copies: a seed with
   // mismatches starts best from the majority, one whose copies are shifted
   // by indels from its first copy.
+  const Anchor onSeed{g.seedBegin, g.seedEnd}, onGroup{g.begin, g.end};
   std::vector<std::uint8_t> unit = StartingUnit(codes, g, 1);
-  int start = Aligner(codes, unit).Align(refineLo, refineHi, false).score;
+  int start = Aligner(codes, unit, onSeed).Align(refineLo, refineHi, false).score;
   {
     std::vector<std::uint8_t> many = StartingUnit(codes, g, kRefineCopies);
     if (many != unit) {
-      int other = Aligner(codes, many).Align(refineLo, refineHi, false).score;
+      int other = Aligner(codes, many, onSeed).Align(refineLo, refineHi, false).score;
       if (other > start) unit = std::move(many), start = other;
     }
   }
@@ -425,9 +441,9 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   // Refining seldom adds much: a lone seed that starts far below the least
   // score is left (most seeds are short runs that occur by chance).
   if (refinedAll && start < kHopeless * minScore) return false;
-  Alignment refined = Refine(codes, unit, refineLo, refineHi);
+  Alignment refined = Refine(codes, unit, refineLo, refineHi, onSeed);
   if (refined.score <= 0) return false;
-  Alignment a = Whole(codes, n, unit, refinedAll ? refineLo : lo, refinedAll ? refineHi : hi,
+  Alignment a = Whole(codes, n, unit, refinedAll ? refineLo : lo, refinedAll ? refineHi : hi, onGroup,
                       refinedAll ? &refined : nullptr);
   if (a.score <= 0) return false;
   out = Describe(codes, a, unit);
@@ -436,13 +452,13 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   // (Only for a repetition that may be listed.)
   const int q = static_cast<int>(unit.size());
   if (a.score < kSmallerPeriodShare * minScore) return true;
-  const int mine = Aligner(codes, unit).Align(refineLo, refineHi, false).score;
+  const int mine = Aligner(codes, unit, onSeed).Align(refineLo, refineHi, false).score;
   for (int d = 1; d < q; ++d) {
     if (q % d != 0 || d < minPeriod) continue;
     std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, d);
-    Alignment b = Refine(codes, small, refineLo, refineHi);
+    Alignment b = Refine(codes, small, refineLo, refineHi, onSeed);
     if (b.score <= 0 || b.score < kSmallerPeriodShare * mine) continue;
-    b = Whole(codes, n, small, lo, hi, nullptr);
+    b = Whole(codes, n, small, lo, hi, onGroup, nullptr);
     if (b.score <= 0 || b.score < kSmallerPeriodShare * a.score) continue;
     Repeat r = Describe(codes, b, small);
     if (r.begin <= out.begin + q && r.end >= out.end - q) {
@@ -493,10 +509,12 @@ std::vector<Repeat> Select(std::vector<Repeat> found, int length) {
     for (int index : near) {
       Repeat &k = kept[index];
       // Any two periods on the same letters (their ends a few letters apart):
-      // the smaller period if it scores nearly as well, else the better.
+      // a divisor of the other's period if it scores nearly as well, else
+      // the better.
       const int ends = std::max(5, std::min(c.period, k.period));
       if (std::abs(c.begin - k.begin) <= ends && std::abs(c.end - k.end) <= ends) {
-        if (c.period < k.period && c.score >= kSmallerPeriodShare * k.score) k = c, file(k, index);
+        if (MultipleOf(k.period, c.period) > 1 && c.score >= kSmallerPeriodShare * k.score)
+          k = c, file(k, index);
         drop = true;
         break;
       }
@@ -542,10 +560,10 @@ std::vector<Group> Join(std::vector<Seed> seeds) {
   for (const Seed &s : seeds) {
     // Groups that no later seed can reach are done.
     for (size_t i = 0; i < open.size();) {
-      const Group &g = open[i];
+      Group &g = open[i];
       if (g.end + std::max(kJoinGap, g.period) < s.begin) {
-        done.push_back(g);
-        open[i] = open.back();
+        done.push_back(std::move(g));
+        open[i] = std::move(open.back());
         open.pop_back();
       } else {
         ++i;
@@ -560,9 +578,10 @@ std::vector<Group> Join(std::vector<Seed> seeds) {
       }
     int len = s.end - s.begin;
     if (into == nullptr) {
-      open.push_back({s.begin, s.end, s.period, s.begin, s.end, len});
+      open.push_back({s.begin, s.end, s.period, s.begin, s.end, len, {s}});
       continue;
     }
+    into->seeds.push_back(s);
     into->end = std::max(into->end, s.end);
     if (len > into->longest) {
       into->longest = len;
@@ -571,7 +590,7 @@ std::vector<Group> Join(std::vector<Seed> seeds) {
       into->seedEnd = s.end;
     }
   }
-  done.insert(done.end(), open.begin(), open.end());
+  for (Group &g : open) done.push_back(std::move(g));
   std::sort(done.begin(), done.end(), [](const Group &a, const Group &b) {
     return std::tie(a.begin, a.end, a.period) < std::tie(b.begin, b.end, b.period);
   });
@@ -595,23 +614,44 @@ std::vector<Repeat> FindRepeats(const char *text, int length, std::vector<Seed> 
   });
   std::vector<Repeat> found;
   // The repetitions found that reach the group at hand (groups come in
-  // order of their first letter): a group inside one of them, of its period
-  // or a multiple of it, is that repetition again and is not aligned anew.
-  // So a long repetition is aligned once, whatever its seeds inside it.
+  // order of their first letter): a group inside one of them, of its period,
+  // is that repetition again and is not aligned anew; so is one of a
+  // multiple of its period inside a long one. So a long repetition is
+  // aligned once, whatever its seeds inside it.
   std::vector<size_t> reaching;
-  for (const Group &g : Join(std::move(seeds))) {
+  // The groups in order of begin, end and period: the first on top.
+  auto later = [](const Group &x, const Group &y) {
+    return std::tie(y.begin, y.end, y.period) < std::tie(x.begin, x.end, x.period);
+  };
+  std::priority_queue<Group, std::vector<Group>, decltype(later)> groups(later,
+                                                                         Join(std::move(seeds)));
+  while (!groups.empty()) {
+    Group g = groups.top();
+    groups.pop();
     std::erase_if(reaching, [&](size_t i) { return found[i].end < g.begin; });
     bool inside = false;
     for (size_t i : reaching) {
       const Repeat &r = found[i];
-      if (MultipleOf(g.period, r.period) >= 1 && r.begin <= g.begin && r.end >= g.end) {
+      const int m = MultipleOf(g.period, r.period);
+      if ((m == 1 || (m > 1 && r.end - r.begin >= kLongRepeat * g.period)) && r.begin <= g.begin &&
+          r.end >= g.end) {
         inside = true;
         break;
       }
     }
     if (inside) continue;
     Repeat r;
-    if (!Build(codes.data(), length, g, settings.minPeriod, settings.minScore, r)) continue;
+    bool built = Build(codes.data(), length, g, settings.minPeriod, settings.minScore, r);
+    // The seeds the repetition leaves out (most of their letters outside
+    // it) are another repetition's: beside it, with another unit. They are
+    // joined anew and taken next, in order.
+    std::vector<Seed> rest;
+    if (built)
+      for (const Seed &s : g.seeds)
+        if (2 * (std::min(s.end, r.end) - std::max(s.begin, r.begin)) < s.end - s.begin) rest.push_back(s);
+    if (built && rest.size() < g.seeds.size())
+      for (Group &h : Join(std::move(rest))) groups.push(std::move(h));
+    if (!built) continue;
     found.push_back(std::move(r));
     reaching.push_back(found.size() - 1);
   }
