@@ -102,7 +102,8 @@ inline std::vector<int> PrefixScores(std::string_view text, std::string_view uni
 // best[i]: the best score of text[i, n) (best[n] = kNone); the reversed
 // text against the reversed unit.
 inline std::vector<int> SuffixScores(std::string_view text, std::string_view unit) {
-  std::vector<int> best = PrefixScores(std::string(text.rbegin(), text.rend()), std::string(unit.rbegin(), unit.rend()));
+  std::vector<int> best =
+      PrefixScores(std::string(text.rbegin(), text.rend()), std::string(unit.rbegin(), unit.rend()));
   std::reverse(best.begin(), best.end());
   return best;
 }

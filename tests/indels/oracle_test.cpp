@@ -51,12 +51,12 @@ TEST(IndelsOracle, HandDerivedCopyScores) {
     bool first, last;
     int score;
   } cases[] = {
-      {"ACT", "ACGT", 4, false, false, -1},   // three matches, G deleted
-      {"CGT", "ACGT", 4, false, false, -1},   // A deleted before the first letter
-      {"CGT", "ACGT", 4, true, false, -10},   // the first copy starts with A: C/A, C deleted, G/G, T/T
-      {"ACG", "ACGT", 2, false, false, -3},   // G inserted at the end
-      {"ACG", "ACGT", 2, false, true, -12},   // the last copy ends on two letters: A/A, C inserted, G/C
-      {"ACGTT", "ACGT", 4, false, true, 1},   // one T inserted, the other on T
+      {"ACT", "ACGT", 4, false, false, -1},  // three matches, G deleted
+      {"CGT", "ACGT", 4, false, false, -1},  // A deleted before the first letter
+      {"CGT", "ACGT", 4, true, false, -10},  // the first copy starts with A: C/A, C deleted, G/G, T/T
+      {"ACG", "ACGT", 2, false, false, -3},  // G inserted at the end
+      {"ACG", "ACGT", 2, false, true, -12},  // the last copy ends on two letters: A/A, C inserted, G/C
+      {"ACGTT", "ACGT", 4, false, true, 1},  // one T inserted, the other on T
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text + " against " + c.unit.substr(0, c.length));
