@@ -92,14 +92,19 @@ class Aligner {
   Alignment Align(int lo, int hi, bool trace = true) {
     const int rows = hi - lo;
     const int blocks = (rows + kBlock - 1) / kBlock;
-    if (trace) kept_.assign(static_cast<size_t>(blocks) * p_, 0);
+    if (trace) {
+      kept_.assign(static_cast<size_t>(blocks) * p_, 0);
+      keptStart_.assign(static_cast<size_t>(blocks) * p_, 0);
+    }
     std::vector<int> prev(p_, 0), cur(p_, 0);
     // Each cell carries where its alignment starts.
     std::vector<int> prevStart(p_, 0), curStart(p_, 0);
     int best = 0, bestT = -1, bestJ = 0, bestBegin = 0;
     for (int r = 0; r < rows; ++r) {
-      if (trace && r % kBlock == 0)
+      if (trace && r % kBlock == 0) {
         std::copy(prev.begin(), prev.end(), kept_.begin() + (r / kBlock) * p_);
+        std::copy(prevStart.begin(), prevStart.end(), keptStart_.begin() + (r / kBlock) * p_);
+      }
       Row(lo + r, prev.data(), cur.data(), nullptr, prevStart.data(), curStart.data());
       if (lo + r >= anchor_.from) {
         int rowBest = 0;
@@ -124,19 +129,19 @@ class Aligner {
   }
 
  private:
-  // Row of text letter `t` from the row before it; the ops or the starts of
-  // the alignments, when wanted.
+  // Row of text letter `t` from the row before it, with where the
+  // alignment of each cell starts; its ops, when wanted. Of two ways to a
+  // cell with the same score the one that starts later is taken, so that an
+  // alignment never starts with letters that add nothing.
   void Row(int t, const int *prev, int *cur, std::uint8_t *ops, const int *prevStart,
            int *curStart) const {
     if (ops != nullptr)
-      RowOf<true, false>(t, prev, cur, ops, prevStart, curStart);
-    else if (curStart != nullptr)
-      RowOf<false, true>(t, prev, cur, ops, prevStart, curStart);
+      RowOf<true>(t, prev, cur, ops, prevStart, curStart);
     else
-      RowOf<false, false>(t, prev, cur, ops, prevStart, curStart);
+      RowOf<false>(t, prev, cur, ops, prevStart, curStart);
   }
 
-  template <bool kOps, bool kStarts>
+  template <bool kOps>
   void RowOf(int t, const int *prev, int *cur, std::uint8_t *ops, const int *prevStart,
              int *curStart) const {
     const int *score = &profile_[static_cast<size_t>(codes_[t]) * p_];
@@ -146,38 +151,40 @@ class Aligner {
       const int diag = prev[before];
       const bool start = diag <= 0;
       int v = (start ? 0 : diag) + score[j];
+      int from = start ? t : prevStart[before];
       const int ins = prev[j] + kIndel;
-      const bool inserted = ins > v;
+      const bool inserted = ins > v || (ins == v && prevStart[j] > from);
       v = inserted ? ins : v;
+      from = inserted ? prevStart[j] : from;
       const bool empty = v <= 0;
       cur[j] = empty ? 0 : v;
+      curStart[j] = from;
       if constexpr (kOps) ops[j] = empty ? kEmpty : inserted ? kInsert : start ? kStart : kDiag;
-      if constexpr (kStarts) curStart[j] = inserted ? prevStart[j] : start ? t : prevStart[before];
     };
     cell(0, p_ - 1);
     for (int j = 1; j < p_; ++j) cell(j, j - 1);
     // Deletions run along the row, around the end of the unit. A first round
     // from the start of the unit, then a second one carries what came around
-    // the end as far as it still raises a cell: a whole turn of deletions
+    // the end as far as it still changes a cell: a whole turn of deletions
     // never pays, so nothing goes further.
     for (int round = 0; round < 2; ++round) {
       for (int j = 0; j < p_; ++j) {
         const int before = j == 0 ? p_ - 1 : j - 1;
         const int v = cur[before] + kIndel;
-        if (v <= cur[j]) {
+        if (v <= 0 || v < cur[j] || (v == cur[j] && curStart[before] <= curStart[j])) {
           if (round == 1) break;
           continue;
         }
         cur[j] = v;
+        curStart[j] = curStart[before];
         if constexpr (kOps) ops[j] = kDelete;
-        if constexpr (kStarts) curStart[j] = curStart[before];
       }
     }
   }
 
   void Traceback(int lo, int t, int j, Alignment &a) {
     std::vector<std::uint8_t> ops;
-    std::vector<int> prev(p_), cur(p_);
+    std::vector<int> prev(p_), cur(p_), prevStart(p_), curStart(p_);
     int blockFirst = -1;  // first text letter of the block whose ops are held
     std::vector<Column> reversed;
     for (;;) {
@@ -187,10 +194,12 @@ class Aligner {
         int last = t;  // rows beyond t are never needed again
         ops.assign(static_cast<size_t>(last - blockFirst + 1) * p_, kEmpty);
         std::copy(kept_.begin() + b * p_, kept_.begin() + (b + 1) * p_, prev.begin());
+        std::copy(keptStart_.begin() + b * p_, keptStart_.begin() + (b + 1) * p_, prevStart.begin());
         for (int r = blockFirst; r <= last; ++r) {
           Row(r, prev.data(), cur.data(), ops.data() + static_cast<size_t>(r - blockFirst) * p_,
-              nullptr, nullptr);
+              prevStart.data(), curStart.data());
           std::swap(prev, cur);
+          std::swap(prevStart, curStart);
         }
       }
       std::uint8_t op = ops[static_cast<size_t>(t - blockFirst) * p_ + j];
@@ -212,6 +221,7 @@ class Aligner {
   int p_;
   std::vector<int> profile_;  // the score of each letter code against each unit letter
   std::vector<int> kept_;  // the row before each block
+  std::vector<int> keptStart_;  // and where its cells' alignments start
   Anchor anchor_;
 };
 
@@ -420,31 +430,57 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
            Repeat &out) {
   const int p = g.period;
   const int margin = std::max(kMargin, 2 * p);
-  const int refineLo = std::max(0, g.seedBegin - margin);
-  const int refineHi = std::min(n, std::min(g.seedEnd, g.seedBegin + kRefineCopies * p) + margin);
+  int refineLo = std::max(0, g.seedBegin - margin);
+  int refineHi = std::min(n, std::min(g.seedEnd, g.seedBegin + kRefineCopies * p) + margin);
+  // The repetition holds the middle of the longest seed. Where the best
+  // alignment lies beside it (another repetition, better, in the margin),
+  // the stretch is cut short of that one and aligned again.
+  const int middle = (g.seedBegin + g.seedEnd) / 2;
+  auto holds = [&](const Alignment &x) { return x.begin <= middle && x.end > middle; };
+  auto cut = [&](const Alignment &x, int &lo, int &hi) {
+    if (x.end <= middle)
+      lo = x.end;
+    else
+      hi = x.begin;
+  };
+  const Anchor onSeed{}, onGroup{};
   // The seed's first copy, and the majority of its copies: a seed with
   // mismatches starts best from the majority, one whose copies are shifted
   // by indels from its first copy.
-  const Anchor onSeed{g.seedBegin, g.seedEnd}, onGroup{g.begin, g.end};
-  std::vector<std::uint8_t> unit = StartingUnit(codes, g, 1);
-  int start = Aligner(codes, unit, onSeed).Align(refineLo, refineHi, false).score;
-  {
+  auto startingUnit = [&](int &score) {
+    std::vector<std::uint8_t> unit = StartingUnit(codes, g, 1);
+    score = Aligner(codes, unit).Align(refineLo, refineHi, false).score;
     std::vector<std::uint8_t> many = StartingUnit(codes, g, kRefineCopies);
     if (many != unit) {
-      int other = Aligner(codes, many, onSeed).Align(refineLo, refineHi, false).score;
-      if (other > start) unit = std::move(many), start = other;
+      int other = Aligner(codes, many).Align(refineLo, refineHi, false).score;
+      if (other > score) unit = std::move(many), score = other;
     }
-  }
-  const int lo = std::max(0, g.begin - margin), hi = std::min(n, g.end + margin);
+    return unit;
+  };
+  int start = 0;
+  std::vector<std::uint8_t> unit = startingUnit(start);
+  int lo = std::max(0, g.begin - margin), hi = std::min(n, g.end + margin);
   // Most groups are a single short seed: the refining stretch is all there is.
   const bool refinedAll = refineLo <= lo && refineHi >= hi;
   // Refining seldom adds much: a lone seed that starts far below the least
   // score is left (most seeds are short runs that occur by chance).
   if (refinedAll && start < kHopeless * minScore) return false;
   Alignment refined = Refine(codes, unit, refineLo, refineHi, onSeed);
+  if (refined.score > 0 && !holds(refined)) {
+    cut(refined, refineLo, refineHi);
+    if (refinedAll) lo = refineLo, hi = refineHi;
+    unit = startingUnit(start);
+    refined = Refine(codes, unit, refineLo, refineHi, onSeed);
+  }
   if (refined.score <= 0) return false;
+  std::vector<std::uint8_t> first = unit;
   Alignment a = Whole(codes, n, unit, refinedAll ? refineLo : lo, refinedAll ? refineHi : hi, onGroup,
                       refinedAll ? &refined : nullptr);
+  if (a.score > 0 && !holds(a) && !refinedAll) {
+    cut(a, lo, hi);
+    unit = first;
+    a = Whole(codes, n, unit, lo, hi, onGroup, nullptr);
+  }
   if (a.score <= 0) return false;
   out = Describe(codes, a, unit);
   // The smallest divisor of the period that describes the same letters
@@ -468,6 +504,10 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   }
   return true;
 }
+
+// Two repetitions whose ends lie this few letters apart (both ends
+// together) cover the same letters.
+constexpr int kSameEnds = 3;
 
 // Periods q and p of the same letters: q within the slack of a multiple of p.
 int MultipleOf(int q, int p) {
@@ -508,11 +548,12 @@ std::vector<Repeat> Select(std::vector<Repeat> found, int length) {
     bool drop = false;
     for (int index : near) {
       Repeat &k = kept[index];
-      // Any two periods on the same letters (their ends a few letters apart):
+      // Any two periods on the same letters (their ends together kSameEnds
+      // letters apart, or a tenth of the shorter):
       // a divisor of the other's period if it scores nearly as well, else
       // the better.
-      const int ends = std::max(5, std::min(c.period, k.period));
-      if (std::abs(c.begin - k.begin) <= ends && std::abs(c.end - k.end) <= ends) {
+      const int ends = std::max(kSameEnds, std::min(c.end - c.begin, k.end - k.begin) / 10);
+      if (std::abs(c.begin - k.begin) + std::abs(c.end - k.end) <= ends) {
         if (MultipleOf(k.period, c.period) > 1 && c.score >= kSmallerPeriodShare * k.score)
           k = c, file(k, index);
         drop = true;
