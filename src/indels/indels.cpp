@@ -31,8 +31,9 @@ constexpr int kMargin = 40;
 // Rounds of consensus and realignment.
 constexpr int kRounds = 4;
 
-// Repetitions found last that a new group of seeds is looked up in.
-constexpr int kLookBack = 16;
+// Copies of the longest seed that its unit is refined on.
+constexpr int kRefineCopies = 20;
+
 
 // Seeds of periods this close are seeds of one repetition (an inserted or
 // deleted letter shifts the distance between copies): up to kPeriodSlack
@@ -61,53 +62,98 @@ int Sigma(std::uint8_t c, std::uint8_t u) { return c < 4 && c == u ? kMatch : kM
 class Aligner {
  public:
   Aligner(const std::uint8_t *codes, const std::vector<std::uint8_t> &unit)
-      : codes_(codes), unit_(unit), p_(static_cast<int>(unit.size())) {}
+      : codes_(codes), p_(static_cast<int>(unit.size())), profile_(static_cast<size_t>(5) * p_) {
+    for (int c = 0; c < 5; ++c)
+      for (int j = 0; j < p_; ++j) profile_[static_cast<size_t>(c) * p_ + j] = Sigma(c, unit[j]);
+  }
 
-  // The best local alignment of text [lo, hi) against the unit repeated.
-  Alignment Align(int lo, int hi) {
+  // The best local alignment of text [lo, hi) against the unit repeated;
+  // with `trace`, its columns too (else only its score and ends).
+  Alignment Align(int lo, int hi, bool trace = true) {
     const int rows = hi - lo;
     const int blocks = (rows + kBlock - 1) / kBlock;
-    kept_.assign(static_cast<size_t>(blocks) * p_, 0);
+    if (trace) kept_.assign(static_cast<size_t>(blocks) * p_, 0);
     std::vector<int> prev(p_, 0), cur(p_, 0);
+    // Without the columns, each cell carries where its alignment starts.
+    std::vector<int> prevStart, curStart;
+    if (!trace) prevStart.assign(p_, 0), curStart.assign(p_, 0);
     int best = 0, bestT = -1, bestJ = 0;
     for (int r = 0; r < rows; ++r) {
-      if (r % kBlock == 0) std::copy(prev.begin(), prev.end(), kept_.begin() + (r / kBlock) * p_);
-      Row(codes_[lo + r], prev.data(), cur.data(), nullptr);
-      for (int j = 0; j < p_; ++j)
-        if (cur[j] > best) best = cur[j], bestT = lo + r, bestJ = j;
+      if (trace && r % kBlock == 0)
+        std::copy(prev.begin(), prev.end(), kept_.begin() + (r / kBlock) * p_);
+      Row(lo + r, prev.data(), cur.data(), nullptr, trace ? nullptr : prevStart.data(),
+          trace ? nullptr : curStart.data());
+      int rowBest = 0;
+      for (int j = 0; j < p_; ++j) rowBest = std::max(rowBest, cur[j]);
+      if (rowBest > best) {
+        best = rowBest, bestT = lo + r;
+        bestJ = static_cast<int>(std::find(cur.begin(), cur.end(), rowBest) - cur.begin());
+      }
       std::swap(prev, cur);
+      if (!trace) {
+        std::swap(prevStart, curStart);
+        if (bestT == lo + r) bestBegin_ = prevStart[bestJ];
+      }
     }
     Alignment a;
     if (bestT < 0) return a;
     a.score = best;
     a.end = bestT + 1;
-    Traceback(lo, bestT, bestJ, a);
+    if (trace)
+      Traceback(lo, bestT, bestJ, a);
+    else
+      a.begin = bestBegin_;
     return a;
   }
 
  private:
-  // Row of text letter code `c` from the row before it; ops, when wanted.
-  void Row(std::uint8_t c, const int *prev, int *cur, std::uint8_t *ops) const {
-    for (int j = 0; j < p_; ++j) {
-      int before = prev[j == 0 ? p_ - 1 : j - 1];
-      std::uint8_t op = kDiag;
-      if (before <= 0) before = 0, op = kStart;
-      int v = before + Sigma(c, unit_[j]);
-      int ins = prev[j] + kIndel;
-      if (ins > v) v = ins, op = kInsert;
-      if (v <= 0) v = 0, op = kEmpty;
-      cur[j] = v;
-      if (ops != nullptr) ops[j] = op;
-    }
-    // Deletions run along the row, around the end of the unit; two rounds
-    // reach every cell, since a whole turn of deletions never pays.
+  // Row of text letter `t` from the row before it; the ops or the starts of
+  // the alignments, when wanted.
+  void Row(int t, const int *prev, int *cur, std::uint8_t *ops, const int *prevStart,
+           int *curStart) const {
+    if (ops != nullptr)
+      RowOf<true, false>(t, prev, cur, ops, prevStart, curStart);
+    else if (curStart != nullptr)
+      RowOf<false, true>(t, prev, cur, ops, prevStart, curStart);
+    else
+      RowOf<false, false>(t, prev, cur, ops, prevStart, curStart);
+  }
+
+  template <bool kOps, bool kStarts>
+  void RowOf(int t, const int *prev, int *cur, std::uint8_t *ops, const int *prevStart,
+             int *curStart) const {
+    const int *score = &profile_[static_cast<size_t>(codes_[t]) * p_];
+    // Cell j from cell j - 1 of the row before (the unit letter before it;
+    // for j = 0 the last one, around the end of the unit).
+    auto cell = [&](int j, int before) {
+      const int diag = prev[before];
+      const bool start = diag <= 0;
+      int v = (start ? 0 : diag) + score[j];
+      const int ins = prev[j] + kIndel;
+      const bool inserted = ins > v;
+      v = inserted ? ins : v;
+      const bool empty = v <= 0;
+      cur[j] = empty ? 0 : v;
+      if constexpr (kOps) ops[j] = empty ? kEmpty : inserted ? kInsert : start ? kStart : kDiag;
+      if constexpr (kStarts) curStart[j] = inserted ? prevStart[j] : start ? t : prevStart[before];
+    };
+    cell(0, p_ - 1);
+    for (int j = 1; j < p_; ++j) cell(j, j - 1);
+    // Deletions run along the row, around the end of the unit. A first round
+    // from the start of the unit, then a second one carries what came around
+    // the end as far as it still raises a cell: a whole turn of deletions
+    // never pays, so nothing goes further.
     for (int round = 0; round < 2; ++round) {
       for (int j = 0; j < p_; ++j) {
-        int v = cur[j == 0 ? p_ - 1 : j - 1] + kIndel;
-        if (v > cur[j]) {
-          cur[j] = v;
-          if (ops != nullptr) ops[j] = kDelete;
+        const int before = j == 0 ? p_ - 1 : j - 1;
+        const int v = cur[before] + kIndel;
+        if (v <= cur[j]) {
+          if (round == 1) break;
+          continue;
         }
+        cur[j] = v;
+        if constexpr (kOps) ops[j] = kDelete;
+        if constexpr (kStarts) curStart[j] = curStart[before];
       }
     }
   }
@@ -125,7 +171,8 @@ class Aligner {
         ops.assign(static_cast<size_t>(last - blockFirst + 1) * p_, kEmpty);
         std::copy(kept_.begin() + b * p_, kept_.begin() + (b + 1) * p_, prev.begin());
         for (int r = blockFirst; r <= last; ++r) {
-          Row(codes_[r], prev.data(), cur.data(), ops.data() + static_cast<size_t>(r - blockFirst) * p_);
+          Row(r, prev.data(), cur.data(), ops.data() + static_cast<size_t>(r - blockFirst) * p_,
+              nullptr, nullptr);
           std::swap(prev, cur);
         }
       }
@@ -145,27 +192,65 @@ class Aligner {
   }
 
   const std::uint8_t *codes_;
-  const std::vector<std::uint8_t> &unit_;
   int p_;
+  std::vector<int> profile_;  // the score of each letter code against each unit letter
   std::vector<int> kept_;  // the row before each block
+  int bestBegin_ = 0;
 };
 
-// The letter most often aligned to each unit letter; a tie keeps the
-// current letter, or else takes the first in A, C, G, T order.
+// The consensus of the aligned copies: at each unit position the letter
+// most often aligned to it (a tie keeps the current letter, or else takes
+// the first in A, C, G, T order), left out where most copies delete it; and
+// after it the letter most often inserted there, where most copies insert
+// one. So the unit can gain or lose letters, and its period with them.
 std::vector<std::uint8_t> Consensus(const std::uint8_t *codes, const Alignment &a,
                                     const std::vector<std::uint8_t> &unit) {
   const int p = static_cast<int>(unit.size());
-  std::vector<int> counts(static_cast<size_t>(p) * 4, 0);
-  for (const Column &c : a.columns)
-    if ((c.op == kDiag || c.op == kStart) && codes[c.t] < 4) counts[c.j * 4 + codes[c.t]] += 1;
-  std::vector<std::uint8_t> next = unit;
+  // Per unit position: A, C, G, T aligned, deleted, then the copies that
+  // insert after it and their first inserted letter's A, C, G, T.
+  constexpr int kFields = 10;
+  std::vector<int> n(static_cast<size_t>(p) * kFields, 0);
+  bool inserting = false;
+  for (const Column &c : a.columns) {
+    int *at = &n[static_cast<size_t>(c.j) * kFields];
+    switch (c.op) {
+      case kStart:
+      case kDiag:
+        if (codes[c.t] < 4) at[codes[c.t]] += 1;
+        inserting = false;
+        break;
+      case kDelete:
+        at[4] += 1;
+        inserting = false;
+        break;
+      case kInsert:
+        if (!inserting) {
+          at[5] += 1;
+          if (codes[c.t] < 4) at[6 + codes[c.t]] += 1;
+        }
+        inserting = true;
+        break;
+      default:
+        break;
+    }
+  }
+  std::vector<std::uint8_t> next;
+  next.reserve(static_cast<size_t>(p) + 1);
   for (int j = 0; j < p; ++j) {
-    const int *n = &counts[j * 4];
+    const int *at = &n[static_cast<size_t>(j) * kFields];
     int best = unit[j] < 4 ? unit[j] : 0;
     for (int x = 0; x < 4; ++x)
-      if (n[x] > n[best]) best = x;
-    next[j] = static_cast<std::uint8_t>(best);
+      if (at[x] > at[best]) best = x;
+    const int passes = at[0] + at[1] + at[2] + at[3] + at[4];
+    if (at[4] <= at[best] || p - 1 < 1) next.push_back(static_cast<std::uint8_t>(best));
+    if (2 * at[5] > passes) {
+      int letter = 0;
+      for (int x = 1; x < 4; ++x)
+        if (at[6 + x] > at[6 + letter]) letter = x;
+      next.push_back(static_cast<std::uint8_t>(letter));
+    }
   }
+  if (next.empty()) next = unit;
   return next;
 }
 
@@ -226,11 +311,11 @@ struct Group {
   int longest;
 };
 
-// The starting unit of a group: at each unit position the letter most of
-// the longest seed's first three copies carry (the first copy's on a tie).
-std::vector<std::uint8_t> StartingUnit(const std::uint8_t *codes, const Group &g) {
+// A starting unit of a group: at each unit position the letter most of the
+// longest seed's first `copies` copies carry (the first copy's on a tie).
+std::vector<std::uint8_t> StartingUnit(const std::uint8_t *codes, const Group &g, int copies) {
   const int p = g.period;
-  const int end = std::min(g.seedEnd, g.seedBegin + 3 * p);
+  const int end = std::min(g.seedEnd, g.seedBegin + copies * p);
   std::vector<std::uint8_t> unit(static_cast<size_t>(p));
   for (int j = 0; j < p; ++j) {
     int n[5] = {};
@@ -269,16 +354,18 @@ std::vector<std::uint8_t> Rotated(const std::vector<std::uint8_t> &unit, int pha
   return out;
 }
 
-// The repetition that group `g` leads to: aligned around its seeds, widened
-// while the alignment reaches the end of what was aligned.
-bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
-  const int p = g.period;
-  std::vector<std::uint8_t> unit = StartingUnit(codes, g);
-  int margin = std::max(kMargin, 2 * p);
-  int lo = std::max(0, g.begin - margin), hi = std::min(n, g.end + margin);
-  Alignment a = Refine(codes, unit, lo, hi);
-  if (a.score <= 0) return false;
-  // Widen while the alignment runs into an end of the stretch aligned.
+// The alignment of the repetition around text [lo, hi) with `unit`: widened
+// while it runs into an end of the stretch aligned (each time twice as far),
+// then with the consensus of the whole repetition. `known`, when given, is
+// the alignment of [lo, hi) with `unit` already made, its consensus taken.
+Alignment Whole(const std::uint8_t *codes, int n, std::vector<std::uint8_t> &unit, int lo, int hi,
+                Alignment *known) {
+  const int p = static_cast<int>(unit.size());
+  int margin = hi - lo;
+  Alignment a = known != nullptr ? std::move(*known) : Aligner(codes, unit).Align(lo, hi);
+  if (a.score <= 0) return a;
+  bool traced = true;  // a holds the columns of the alignment of [lo, hi)
+  bool settled = known != nullptr;  // and its consensus is unit
   for (;;) {
     bool left = lo > 0 && a.begin - lo < p + kMargin;
     bool right = hi < n && hi - a.end < p + kMargin;
@@ -286,28 +373,69 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
     margin *= 2;
     if (left) lo = std::max(0, std::min(lo, a.begin - margin));
     if (right) hi = std::min(n, std::max(hi, a.end + margin));
-    a = Aligner(codes, unit).Align(lo, hi);
+    a = Aligner(codes, unit).Align(lo, hi, false);
+    traced = settled = false;
   }
-  // The consensus of the whole repetition, once it is known.
+  // The unit refined again on the first copies of the repetition as found
+  // (seeds can be as short as two copies), then the whole aligned with it.
+  if (!settled && a.end - a.begin > 2 * kRefineCopies * p) {
+    std::vector<std::uint8_t> tried = unit;
+    Alignment part = Refine(codes, tried, a.begin, a.begin + kRefineCopies * p);
+    Alignment before = Aligner(codes, unit).Align(a.begin, a.begin + kRefineCopies * p, false);
+    if (part.score > before.score) unit = std::move(tried), traced = false;
+  }
+  if (!traced) a = Aligner(codes, unit).Align(lo, hi);
+  if (settled) return a;
+  std::vector<std::uint8_t> next = Consensus(codes, a, unit);
+  if (next != unit) {
+    Alignment b = Aligner(codes, next).Align(lo, hi);
+    if (b.score > a.score) a = std::move(b), unit = std::move(next);
+  }
+  return a;
+}
+
+// The repetition that group `g` leads to. The unit is refined on a bounded
+// stretch around the group's longest seed, then the whole repetition is
+// aligned with it.
+bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
+  const int p = g.period;
+  const int margin = std::max(kMargin, 2 * p);
+  const int refineLo = std::max(0, g.seedBegin - margin);
+  const int refineHi = std::min(n, std::min(g.seedEnd, g.seedBegin + kRefineCopies * p) + margin);
+  // The seed's first copy, and the majority of its copies: a seed with
+  // mismatches starts best from the majority, one whose copies are shifted
+  // by indels from its first copy.
+  std::vector<std::uint8_t> unit = StartingUnit(codes, g, 1);
   {
-    std::vector<std::uint8_t> next = Consensus(codes, a, unit);
-    if (next != unit) {
-      Alignment b = Aligner(codes, next).Align(lo, hi);
-      if (b.score > a.score) a = std::move(b), unit = std::move(next);
-    }
+    std::vector<std::uint8_t> many = StartingUnit(codes, g, kRefineCopies);
+    if (many != unit && Aligner(codes, many).Align(refineLo, refineHi, false).score >
+                            Aligner(codes, unit).Align(refineLo, refineHi, false).score)
+      unit = std::move(many);
   }
+  Alignment refined = Refine(codes, unit, refineLo, refineHi);
+  if (refined.score <= 0) return false;
+  const int lo = std::max(0, g.begin - margin), hi = std::min(n, g.end + margin);
+  // Most groups are a single short seed: the refining stretch is all there is.
+  const bool refinedAll = refineLo <= lo && refineHi >= hi;
+  Alignment a = Whole(codes, n, unit, refinedAll ? refineLo : lo, refinedAll ? refineHi : hi,
+                      refinedAll ? &refined : nullptr);
+  if (a.score <= 0) return false;
   out = Describe(codes, a, unit);
-  // A divisor of the period that describes the same letters nearly as well.
+  // A divisor of the period that describes the same letters nearly as well:
+  // tried on the refining stretch first.
+  const int q = static_cast<int>(unit.size());
   for (int m = 4; m >= 2; --m) {
-    if (p % m != 0) continue;
-    std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, p / m);
-    Alignment b = Refine(codes, small, lo, hi);
-    if (b.score > 0 && b.score >= kSmallerPeriodShare * a.score) {
-      Repeat r = Describe(codes, b, small);
-      if (r.begin <= out.begin + p && r.end >= out.end - p) {
-        out = std::move(r);
-        break;
-      }
+    if (q % m != 0) continue;
+    std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, q / m);
+    Alignment b = Refine(codes, small, refineLo, refineHi);
+    Alignment mine = Aligner(codes, unit).Align(refineLo, refineHi, false);
+    if (b.score <= 0 || b.score < kSmallerPeriodShare * mine.score) continue;
+    b = Whole(codes, n, small, lo, hi, nullptr);
+    if (b.score <= 0 || b.score < kSmallerPeriodShare * a.score) continue;
+    Repeat r = Describe(codes, b, small);
+    if (r.begin <= out.begin + q && r.end >= out.end - q) {
+      out = std::move(r);
+      break;
     }
   }
   return true;
@@ -330,14 +458,36 @@ int Overlap(const Repeat &a, const Repeat &b) {
 
 // Keeps, among repetitions of related periods on the same letters, the
 // smallest period that scores nearly as well as the best.
-std::vector<Repeat> Select(std::vector<Repeat> found) {
+std::vector<Repeat> Select(std::vector<Repeat> found, int length) {
   std::stable_sort(found.begin(), found.end(), [](const Repeat &a, const Repeat &b) {
     return std::tie(b.score, a.period, a.begin) < std::tie(a.score, b.period, b.begin);
   });
+  // The kept repetitions by the bins of text they reach, so that each is
+  // compared only with those near it.
+  constexpr int kBin = 1024;
+  std::vector<std::vector<int>> bins(static_cast<size_t>(length / kBin) + 1);
+  auto file = [&](const Repeat &r, int index) {
+    for (int b = r.begin / kBin; b <= (r.end - 1) / kBin; ++b) bins[b].push_back(index);
+  };
   std::vector<Repeat> kept;
+  std::vector<int> near;
   for (Repeat &c : found) {
+    near.clear();
+    for (int b = c.begin / kBin; b <= (c.end - 1) / kBin; ++b)
+      near.insert(near.end(), bins[b].begin(), bins[b].end());
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
     bool drop = false;
-    for (Repeat &k : kept) {
+    for (int index : near) {
+      Repeat &k = kept[index];
+      // Any two periods on the same letters (their ends a few letters apart):
+      // the smaller period if it scores nearly as well, else the better.
+      const int ends = std::max(5, std::min(c.period, k.period));
+      if (std::abs(c.begin - k.begin) <= ends && std::abs(c.end - k.end) <= ends) {
+        if (c.period < k.period && c.score >= kSmallerPeriodShare * k.score) k = c, file(k, index);
+        drop = true;
+        break;
+      }
       int shorter = std::min(c.end - c.begin, k.end - k.begin);
       if (2 * Overlap(c, k) < shorter) continue;
       if (MultipleOf(c.period, k.period) == 1 || MultipleOf(k.period, c.period) == 1) {
@@ -351,11 +501,14 @@ std::vector<Repeat> Select(std::vector<Repeat> found) {
       if (MultipleOf(k.period, c.period) > 1 && c.score >= kSmallerPeriodShare * k.score &&
           Covers(c, k, c.period)) {
         k = c;  // a smaller period nearly as good
+        file(k, index);
         drop = true;
         break;
       }
     }
-    if (!drop) kept.push_back(std::move(c));
+    if (drop) continue;
+    kept.push_back(std::move(c));
+    file(kept.back(), static_cast<int>(kept.size()) - 1);
   }
   std::sort(kept.begin(), kept.end(), [](const Repeat &a, const Repeat &b) {
     return std::tie(a.begin, a.end, a.period) < std::tie(b.begin, b.end, b.period);
@@ -429,22 +582,32 @@ std::vector<Repeat> FindRepeats(const char *text, int length, std::vector<Seed> 
            s.period < settings.minPeriod - kPeriodSlack || s.period > settings.maxPeriod + kPeriodSlack;
   });
   std::vector<Repeat> found;
+  // The repetitions found that reach the group at hand (groups come in
+  // order of their first letter): a group inside one of them, of its period
+  // or a multiple of it, is that repetition again and is not aligned anew.
+  // So a long repetition is aligned once, whatever its seeds inside it.
+  std::vector<size_t> reaching;
   for (const Group &g : Join(std::move(seeds))) {
-    // A group inside a repetition already found with its period is that repetition.
-    // The last few found are enough: groups come in order of their start.
+    std::erase_if(reaching, [&](size_t i) { return found[i].end < g.begin; });
     bool inside = false;
-    int looked = 0;
-    for (auto it = found.rbegin(); it != found.rend() && !inside && looked < kLookBack; ++it, ++looked)
-      inside = MultipleOf(g.period, it->period) == 1 && it->begin <= g.begin && it->end >= g.end;
+    for (size_t i : reaching) {
+      const Repeat &r = found[i];
+      if (MultipleOf(g.period, r.period) >= 1 && r.begin <= g.begin && r.end >= g.end) {
+        inside = true;
+        break;
+      }
+    }
     if (inside) continue;
     Repeat r;
-    if (Build(codes.data(), length, g, r)) found.push_back(std::move(r));
+    if (!Build(codes.data(), length, g, r)) continue;
+    found.push_back(std::move(r));
+    reaching.push_back(found.size() - 1);
   }
   std::erase_if(found, [&](const Repeat &r) {
     return r.score < settings.minScore || r.unitLetters < 2 * r.period ||
            r.period < settings.minPeriod || r.period > settings.maxPeriod;
   });
-  return Select(std::move(found));
+  return Select(std::move(found), length);
 }
 
 std::vector<Seed> FindKmerSeeds(const char *, int, int, int) { return {}; }
