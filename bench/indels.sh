@@ -131,7 +131,7 @@ for part in $parts; do
       echo "| -res 3, -t 1 (no -indels) | ${base[*]} -res 3 | $(wc -l < human.n3.bed) | $(ratio "${wall[peer]}" "${wall[n3t1]}") | |"
       echo "| resolution 0, -t 1 (no -indels) | ${base[*]} | $(wc -l < human.n0.bed) | $(ratio "${wall[peer]}" "${wall[n0t1]}") | |"
       echo
-      echo "-t $threads lists the same as -t 1: $same"
+      echo "-t $threads lists the same as -t 1: $same; its speed-up over -t 1: $(ratio "${wall[i3t1]}" "${wall[i3tn]}")"
       echo
       echo "| -indels against the same run without it (-t 1) | peak memory | time |"
       echo "|---|---|---|"
@@ -191,7 +191,7 @@ EOF
           # shellcheck disable=SC2086
           measure "a$kb" "$quarn" -fasta -noprint -quiet -t 1 $opts -o "bed=array$kb.bed" "array$kb.fa"
         done
-        longest=$(awk -F'\t' '$10 > n {n = $10; p = $7} END {print n + 0 ", " p}' array2000.bed)
+        longest=$(awk -F'\t' '$10 > n {n = $10; p = $7} END {print (n ? n ", " p : "-")}' array2000.bed)
         echo "| quarn $opts | $(ratio "${wall[a1000]}" "${wall[a500]}") | $(ratio "${wall[a2000]}" "${wall[a1000]}") | $(wc -l < array2000.bed) | $longest |"
       done
       ;;
