@@ -31,6 +31,10 @@ constexpr int kMargin = 40;
 // Rounds of consensus and realignment.
 constexpr int kRounds = 4;
 
+// A lone seed whose first alignment scores below this share of the least
+// score of a listed repetition is not refined.
+constexpr double kHopeless = 0.5;
+
 // Copies of the longest seed that its unit is refined on.
 constexpr int kRefineCopies = 20;
 
@@ -397,7 +401,8 @@ Alignment Whole(const std::uint8_t *codes, int n, std::vector<std::uint8_t> &uni
 // The repetition that group `g` leads to. The unit is refined on a bounded
 // stretch around the group's longest seed, then the whole repetition is
 // aligned with it.
-bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
+bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int minScore,
+           Repeat &out) {
   const int p = g.period;
   const int margin = std::max(kMargin, 2 * p);
   const int refineLo = std::max(0, g.seedBegin - margin);
@@ -406,30 +411,37 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, Repeat &out) {
   // mismatches starts best from the majority, one whose copies are shifted
   // by indels from its first copy.
   std::vector<std::uint8_t> unit = StartingUnit(codes, g, 1);
+  int start = Aligner(codes, unit).Align(refineLo, refineHi, false).score;
   {
     std::vector<std::uint8_t> many = StartingUnit(codes, g, kRefineCopies);
-    if (many != unit && Aligner(codes, many).Align(refineLo, refineHi, false).score >
-                            Aligner(codes, unit).Align(refineLo, refineHi, false).score)
-      unit = std::move(many);
+    if (many != unit) {
+      int other = Aligner(codes, many).Align(refineLo, refineHi, false).score;
+      if (other > start) unit = std::move(many), start = other;
+    }
   }
-  Alignment refined = Refine(codes, unit, refineLo, refineHi);
-  if (refined.score <= 0) return false;
   const int lo = std::max(0, g.begin - margin), hi = std::min(n, g.end + margin);
   // Most groups are a single short seed: the refining stretch is all there is.
   const bool refinedAll = refineLo <= lo && refineHi >= hi;
+  // Refining seldom adds much: a lone seed that starts far below the least
+  // score is left (most seeds are short runs that occur by chance).
+  if (refinedAll && start < kHopeless * minScore) return false;
+  Alignment refined = Refine(codes, unit, refineLo, refineHi);
+  if (refined.score <= 0) return false;
   Alignment a = Whole(codes, n, unit, refinedAll ? refineLo : lo, refinedAll ? refineHi : hi,
                       refinedAll ? &refined : nullptr);
   if (a.score <= 0) return false;
   out = Describe(codes, a, unit);
-  // A divisor of the period that describes the same letters nearly as well:
-  // tried on the refining stretch first.
+  // The smallest divisor of the period that describes the same letters
+  // nearly as well: each tried on the refining stretch first.
+  // (Only for a repetition that may be listed.)
   const int q = static_cast<int>(unit.size());
-  for (int m = 4; m >= 2; --m) {
-    if (q % m != 0) continue;
-    std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, q / m);
+  if (a.score < kSmallerPeriodShare * minScore) return true;
+  const int mine = Aligner(codes, unit).Align(refineLo, refineHi, false).score;
+  for (int d = 1; d < q; ++d) {
+    if (q % d != 0 || d < minPeriod) continue;
+    std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, d);
     Alignment b = Refine(codes, small, refineLo, refineHi);
-    Alignment mine = Aligner(codes, unit).Align(refineLo, refineHi, false);
-    if (b.score <= 0 || b.score < kSmallerPeriodShare * mine.score) continue;
+    if (b.score <= 0 || b.score < kSmallerPeriodShare * mine) continue;
     b = Whole(codes, n, small, lo, hi, nullptr);
     if (b.score <= 0 || b.score < kSmallerPeriodShare * a.score) continue;
     Repeat r = Describe(codes, b, small);
@@ -599,7 +611,7 @@ std::vector<Repeat> FindRepeats(const char *text, int length, std::vector<Seed> 
     }
     if (inside) continue;
     Repeat r;
-    if (!Build(codes.data(), length, g, r)) continue;
+    if (!Build(codes.data(), length, g, settings.minPeriod, settings.minScore, r)) continue;
     found.push_back(std::move(r));
     reaching.push_back(found.size() - 1);
   }

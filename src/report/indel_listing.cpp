@@ -37,21 +37,29 @@ int Percent(int part, int columns) {
   return static_cast<int>(std::lround(100.0 * part / columns));
 }
 
-// Whether the window lists `r` rather than a window next to it, as the exact
-// listing decides for its runs.
+// Letters past a period that a window with a window before it leaves to
+// that one at its start.
+constexpr int kHandedBack = 40;
+
+// Whether the window lists `r` rather than a window next to it. Two windows
+// of a stretch overlap by step letters; a repetition near the start of the
+// later one is seen whole only by the earlier one, which also has the letters
+// before it, while the later one sees it with its first letters cut off. So
+// the earlier window lists the repetitions that start up to its step plus a
+// band of one period and kHandedBack letters (those that end before its own
+// end: it sees them whole), and the later one leaves those that start within
+// that band of its first letter and end within the overlap. One at the
+// later window's first letter may go on before it: it is the earlier
+// window's, which warns that it goes past its end.
 bool InWindowLimits(const indels::Repeat &r, int length) {
-  // Outside the last window only starts at 1..step: the next window starts
-  // step letters later and has the rest.
-  if (!LastWindow && r.begin >= step) return false;
-  // At the first letter of a window with a window before it in its stretch:
-  // the previous window holds the letters before it too.
-  if (r.begin == 0 && prevLetterCheck != 0) return false;
-  // At the end of a window that is not the last: it may go on past it.
-  if (!LastWindow && r.end == length) {
-    tooBigReps = 1;
+  const int band = r.period + kHandedBack;
+  if (prevLetterCheck != 0 && (r.begin == 0 || (r.begin < band && r.end < step))) return false;
+  if (LastWindow) return true;
+  if (r.end == length) {
+    if (r.begin < step) tooBigReps = 1;
     return false;
   }
-  return true;
+  return r.begin < step + band;
 }
 
 // The copies of `r`, each between `before` and `after`.
