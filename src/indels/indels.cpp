@@ -49,12 +49,12 @@ constexpr int kRefineCopies = 20;
 // Seeds of periods this close are seeds of one repetition (an inserted or
 // deleted letter shifts the distance between copies): up to kPeriodSlack
 // letters, one per ten letters of the period, so that small periods are
-// never confused; and so are seeds this many letters apart (or a period,
-// if more).
+// never confused, or 2 % of a long period; and so are seeds this many
+// letters apart (or a period, if more).
 constexpr int kPeriodSlack = 2;
 constexpr int kJoinGap = 10;
 
-int Slack(int period) { return std::min(kPeriodSlack, period / 10); }
+int Slack(int period) { return std::max(std::min(kPeriodSlack, period / 10), period / 50); }
 
 struct Column {
   Op op;
@@ -385,10 +385,11 @@ std::vector<std::uint8_t> Rotated(const std::vector<std::uint8_t> &unit, int pha
 
 // The alignment of the repetition around text [lo, hi) with `unit`: widened
 // while it runs into an end of the stretch aligned (each time twice as far),
-// then with the consensus of the whole repetition. `known`, when given, is
+// but not past [floor, ceiling), then with the consensus of the whole
+// repetition. `known`, when given, is
 // the alignment of [lo, hi) with `unit` already made, its consensus taken.
-Alignment Whole(const std::uint8_t *codes, int n, std::vector<std::uint8_t> &unit, int lo, int hi,
-                Anchor anchor, Alignment *known) {
+Alignment Whole(const std::uint8_t *codes, int floor, int ceiling, std::vector<std::uint8_t> &unit,
+                int lo, int hi, Anchor anchor, Alignment *known) {
   const int p = static_cast<int>(unit.size());
   int margin = hi - lo;
   Alignment a = known != nullptr ? std::move(*known) : Aligner(codes, unit, anchor).Align(lo, hi);
@@ -396,12 +397,12 @@ Alignment Whole(const std::uint8_t *codes, int n, std::vector<std::uint8_t> &uni
   bool traced = true;  // a holds the columns of the alignment of [lo, hi)
   bool settled = known != nullptr;  // and its consensus is unit
   for (;;) {
-    bool left = lo > 0 && a.begin - lo < p + kMargin;
-    bool right = hi < n && hi - a.end < p + kMargin;
+    bool left = lo > floor && a.begin - lo < p + kMargin;
+    bool right = hi < ceiling && hi - a.end < p + kMargin;
     if (!left && !right) break;
     margin *= 2;
-    if (left) lo = std::max(0, std::min(lo, a.begin - margin));
-    if (right) hi = std::min(n, std::max(hi, a.end + margin));
+    if (left) lo = std::max(floor, std::min(lo, a.begin - margin));
+    if (right) hi = std::min(ceiling, std::max(hi, a.end + margin));
     a = Aligner(codes, unit, anchor).Align(lo, hi, false);
     traced = settled = false;
   }
@@ -437,11 +438,12 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   // the stretch is cut short of that one and aligned again.
   const int middle = (g.seedBegin + g.seedEnd) / 2;
   auto holds = [&](const Alignment &x) { return x.begin <= middle && x.end > middle; };
+  int floor = 0, ceiling = n;  // how far the stretch may widen
   auto cut = [&](const Alignment &x, int &lo, int &hi) {
     if (x.end <= middle)
-      lo = x.end;
+      lo = floor = std::max(floor, x.end);
     else
-      hi = x.begin;
+      hi = ceiling = std::min(ceiling, x.begin);
   };
   const Anchor onSeed{}, onGroup{};
   // The seed's first copy, and the majority of its copies: a seed with
@@ -474,12 +476,19 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   }
   if (refined.score <= 0) return false;
   std::vector<std::uint8_t> first = unit;
-  Alignment a = Whole(codes, n, unit, refinedAll ? refineLo : lo, refinedAll ? refineHi : hi, onGroup,
-                      refinedAll ? &refined : nullptr);
-  if (a.score > 0 && !holds(a) && !refinedAll) {
+  // Widened as far as the repetition goes, unless that runs into the
+  // repetition beside it: then only up to where it was cut.
+  Alignment a = Whole(codes, 0, n, unit, refinedAll ? refineLo : lo, refinedAll ? refineHi : hi,
+                      onGroup, refinedAll ? &refined : nullptr);
+  if (a.score > 0 && !holds(a) && (floor > 0 || ceiling < n)) {
+    unit = first;
+    a = Whole(codes, floor, ceiling, unit, refinedAll ? refineLo : lo, refinedAll ? refineHi : hi,
+              onGroup, nullptr);
+  }
+  if (a.score > 0 && !holds(a)) {
     cut(a, lo, hi);
     unit = first;
-    a = Whole(codes, n, unit, lo, hi, onGroup, nullptr);
+    a = Whole(codes, floor, ceiling, unit, lo, hi, onGroup, nullptr);
   }
   if (a.score <= 0) return false;
   out = Describe(codes, a, unit);
@@ -494,7 +503,7 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
     std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, d);
     Alignment b = Refine(codes, small, refineLo, refineHi, onSeed);
     if (b.score <= 0 || b.score < kSmallerPeriodShare * mine) continue;
-    b = Whole(codes, n, small, lo, hi, onGroup, nullptr);
+    b = Whole(codes, floor, ceiling, small, lo, hi, onGroup, nullptr);
     if (b.score <= 0 || b.score < kSmallerPeriodShare * a.score) continue;
     Repeat r = Describe(codes, b, small);
     if (r.begin <= out.begin + q && r.end >= out.end - q) {

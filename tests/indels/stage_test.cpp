@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -358,13 +359,16 @@ TEST(IndelsStage, RealWindows) {
   };
   int read = 0;
   for (const Case &c : cases) {
-    const std::string text = FastaSlice(std::string("/work/shared/data/") + c.file, c.from, c.length);
+    // The genomes beside the checkout, or where QUARN_DATA says.
+    const char *data = std::getenv("QUARN_DATA");
+    const std::string text =
+        FastaSlice(std::string(data != nullptr ? data : QUARN_DATA) + "/" + c.file, c.from, c.length);
     if (text.empty()) continue;
     ++read;
     SCOPED_TRACE(std::string(c.file) + " from " + std::to_string(c.from));
     CheckWindow(text, WithMinScore(50));
   }
-  if (read == 0) GTEST_SKIP() << "no sequence files in /work/shared/data";
+  if (read == 0) GTEST_SKIP() << "no sequence files in " << QUARN_DATA << " (or QUARN_DATA)";
 }
 
 // Neighbouring repetitions and seeds of other periods: each case's
