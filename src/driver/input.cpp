@@ -22,9 +22,11 @@
 #include "driver/progress.h"
 #include "driver/reader.h"
 #include "exact/maxreps.h"
+#include "indels/seeds.h"
 #include "output/outputs.h"
 #include "common/records.h"
 #include "report/format.h"
+#include "report/indel_listing.h"
 
 namespace {
 
@@ -205,7 +207,11 @@ void SearchFramedWindow(char *window, int length, int last) {
   if (length < SetDblMinPer(minperiod)) {
     PutLine("Processed sequence is too short\n");
   } else {
+    // Seeds of a window that ended before its stage are not this window's.
+    if (indelsWanted) indels::DropSeeds();
     SearchWindow(window, length);
+    // The search leaves the window's letters recoded in place.
+    if (indelsWanted) ListIndelRepeats(window, length);
     printNbOfReps();
   }
   // Periods carried to the next window belong to this sequence only, also

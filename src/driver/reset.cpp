@@ -22,6 +22,7 @@
 #include "approximate/state.h"
 #include "factorization/state.h"
 #include "headsearch/state.h"
+#include "indels/state.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void ResetWindow() {
   nextLetterCheck = 0;
   LastWindow = 0;
   dblMinPer = 2;
+  windowSeeds = {};
   repetitionsOpen = 0;
   reportPlace = Closing::None;
   threadDraws = RandomDraws{};

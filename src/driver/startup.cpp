@@ -450,6 +450,7 @@ void WriteXmlParameters(bool commandLine, const char *sequence) {
   std::fprintf(f, "\t<maxperiod>%d</maxperiod>\n", maxperiodWasSpecified ? maxperiod : -1);
   std::fprintf(f, "\t<minexponent>%.2f</minexponent>\n", static_cast<double>(minexponent));
   if (maxError >= 0) std::fprintf(f, "\t<maxerror>%g</maxerror>\n", maxError);
+  if (indelsWanted) std::fprintf(f, "\t<indels/>\n\t<minscore>%d</minscore>\n", minScore);
   std::fputs("</parameters>\n", f);
   std::fputs("<results>\n", f);
   reportPlace = Closing::Results;

@@ -14,6 +14,7 @@
 #include "exact/extension.h"
 #include "exact/maxreps.h"
 #include "exact/sorting.h"
+#include "indels/seeds.h"
 #include "report/format.h"
 
 namespace {
@@ -47,6 +48,16 @@ bool HasSmallerPeriod(int init, int end) {
   return smaller;
 }
 
+// With -indels: the run starting at entry s as a seed of the stage, before
+// any filter of the listing, unless it goes on into the previous window
+// (which has it whole) or runs fewer than kMinSeedTail letters past its
+// first copy.
+void NoteRunSeed(int s, const RepNode *run) {
+  if (s == 0 && ContinuesLeft(run)) return;
+  if (run->endPstn - run->initPstn - run->period < indels::kMinSeedTail) return;
+  indels::NoteSeed(run->initPstn, run->endPstn, run->period);
+}
+
 // Outside the last window only runs starting at positions 1..step are handled;
 // the next window starts step letters later and covers the rest.
 void SetListingLimit() {
@@ -54,8 +65,14 @@ void SetListingLimit() {
 }
 
 // Releases the runs beyond the listing limit and the list array itself.
+// With -indels the runs beyond the limit are seeds first: a repetition with
+// indels that starts within the limit may have its longer pieces beyond it.
 void ReleaseSortedLists() {
-  for (int s = maxIntPtr + 1 < 0 ? 0 : maxIntPtr + 1; s <= lenWrd + 1; ++s) FreeRepList(sortedLists[s]);
+  for (int s = maxIntPtr + 1 < 0 ? 0 : maxIntPtr + 1; s <= lenWrd + 1; ++s) {
+    if (indelsWanted)
+      for (const RepNode *run = sortedLists[s]; run != nullptr; run = run->next) NoteRunSeed(s, run);
+    FreeRepList(sortedLists[s]);
+  }
   QuarnFree(sortedLists);
   sortedLists = nullptr;
   presortLists = nullptr;
@@ -68,6 +85,7 @@ void SaveEntry(int s) {
   sortedLists[s] = nullptr;
   while (run != nullptr) {
     RepNode *next = run->next;
+    if (indelsWanted) NoteRunSeed(s, run);
     if (s == 0 && ContinuesLeft(run)) {
       FreeRepNode(run);
     } else if (next == nullptr && ContinuesRight(run)) {
@@ -94,6 +112,7 @@ void Showquarn() {
     sortedLists[s] = nullptr;
     while (run != nullptr) {
       RepNode *next = run->next;
+      if (indelsWanted) NoteRunSeed(s, run);
       if (s == 0 && ContinuesLeft(run)) {
         // belongs to the previous window
       } else if (ContinuesRight(run)) {

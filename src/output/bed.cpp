@@ -1,6 +1,10 @@
 // BED6+4, 0-based half-open: chrom, start, end, unit (the name, at most 255
 // characters), score, strand, then period, copies, error rate and length
-// (described in quarn_bed.as).
+// (described in quarn_bed.as). A repetition with insertions and deletions
+// has the same columns: its copies are its number of copies and its error
+// rate 1 - matches / columns of its alignment, so the score is still
+// round(1000 × (1 - error rate)) and the readers of the format need nothing
+// new.
 #include <algorithm>
 #include <string>
 

@@ -37,3 +37,17 @@ std::string CutUnit(const std::string &unit, int period, size_t room) {
   if (kept + mark.size() >= unit.size()) return unit;
   return unit.substr(0, kept) + mark;
 }
+
+int MatchPercent(const RepRecord &rep) {
+  return rep.Columns() > 0 ? RoundedShare(rep.matches, rep.Columns(), 100) : 0;
+}
+
+int IndelPercent(const RepRecord &rep) {
+  return rep.Columns() > 0 ? RoundedShare(rep.insertions + rep.deletions, rep.Columns(), 100) : 0;
+}
+
+double IndelRate(const RepRecord &rep) {
+  return rep.Columns() > 0
+             ? static_cast<double>(rep.insertions + rep.deletions) / rep.Columns()
+             : 0.0;
+}

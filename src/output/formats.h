@@ -34,6 +34,18 @@ void WriteSimpleRepeatSequence(FILE *out, const SequenceRecords &seq);
 // before "_len<period>" (at least one letter), unless that would not
 // shorten it.
 std::string CutUnit(const std::string &unit, int period, size_t room);
+// A repetition with insertions and deletions (-indels) carries its
+// alignment to the unit repeated: alignScore >= 0. The others do not.
+inline bool HasAlignment(const RepRecord &rep) { return rep.alignScore >= 0; }
+// The shares of the alignment's columns (matches, mismatches, insertions and
+// deletions), in percent rounded halves up, as the listing gives them:
+// round(100 × matches / columns) and round(100 × (insertions + deletions) /
+// columns); 0 for a record without columns.
+int MatchPercent(const RepRecord &rep);
+int IndelPercent(const RepRecord &rep);
+// (insertions + deletions) / columns; 0 for a record without columns.
+double IndelRate(const RepRecord &rep);
+
 // `text` as a GFF3 attribute value: controls, DEL, '%' and the separators
 // ';', '=', '&' and ',' percent-encoded.
 std::string AttributeText(const std::string &text);

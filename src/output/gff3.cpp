@@ -1,5 +1,8 @@
 // GFF3: one tandem_repeat feature per repetition, 1-based inclusive, with
-// its ID, unit, period, copies and error rate as attributes.
+// its ID, unit, period, copies and error rate as attributes; a repetition
+// with insertions and deletions adds its alignment score (align_score) and
+// the share of its alignment's columns that are inserted or deleted letters
+// (indel_rate, three decimals like error_rate).
 #include <cstring>
 #include <string>
 
@@ -52,9 +55,12 @@ void WriteGff3Sequence(FILE *out, const SequenceRecords &seq) {
                      "_p" + std::to_string(rep.period);
     std::fprintf(out,
                  "%s\tquarn\ttandem_repeat\t%d\t%d\t.\t.\t.\tID=%s;Name=%s;period=%d;copies=%.2f;"
-                 "error_rate=%.3f\n",
+                 "error_rate=%.3f",
                  seqid.c_str(), rep.start, rep.end, AttributeText(id).c_str(),
                  AttributeText(rep.unit).c_str(), rep.period, static_cast<double>(rep.exponent),
                  static_cast<double>(rep.errorRate));
+    if (HasAlignment(rep))
+      std::fprintf(out, ";align_score=%d;indel_rate=%.3f", rep.alignScore, IndelRate(rep));
+    std::fputc('\n', out);
   }
 }

@@ -5,8 +5,10 @@
 #include <map>
 #include <tuple>
 
+#include "output/formats.h"
 
 std::int64_t OverlapWorth(const RepRecord &rep) {
+  if (HasAlignment(rep)) return static_cast<std::int64_t>(rep.alignScore) * 500;
   return static_cast<std::int64_t>(rep.length) * (1000 - ErrorThousandths(rep));
 }
 

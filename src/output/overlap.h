@@ -8,8 +8,11 @@
 #include "common/params.h"  // noOverlap
 #include "common/records.h"
 
-// What a repetition is worth in the choice: length × (1 − error rate), the
-// error rate as listed (three decimals), in thousandths of a letter.
+// What a repetition is worth in the choice, in thousandths of a letter:
+// length × (1 − error rate), the error rate as listed (three decimals); for
+// a repetition with insertions and deletions its alignment score, which
+// weighs mismatches and indels as the model does, over 2 (the score of a
+// match), so that an exact repetition is worth its length either way.
 std::int64_t OverlapWorth(const RepRecord &rep);
 
 // Keeps of `reps` (sorted by start, end, period) a set of which no two

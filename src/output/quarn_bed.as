@@ -8,7 +8,7 @@ table quarnBed
     uint   score;      "round(1000 * (1 - error rate)), 0 to 1000"
     char[1] strand;    "Always ."
     uint   period;     "Period"
-    float  copies;     "Exponent: length / period, two decimals"
-    float  errorRate;  "Error rate: mismatches / (length - period), three decimals"
+    float  copies;     "Exponent: length / period (with -indels the number of copies), two decimals"
+    float  errorRate;  "Error rate: mismatches / (length - period) (with -indels 1 - matches / alignment columns), three decimals"
     uint   length;     "Length in letters"
     )

@@ -6,6 +6,7 @@
 #include "common/params.h"
 #include "common/window.h"
 #include "common/records.h"
+#include "indels/seeds.h"
 
 namespace {
 
@@ -26,17 +27,34 @@ void WriteUnits(FILE *out, int start, int end, int period, const char *before,
   }
 }
 
-// Whether -maxerr lets a repetition of error rate `score` be listed. The
-// rate is taken as listed, so that a listed 0.050 passes -maxerr 0.05; a
-// thousandths count over 1000 is the double nearest the listed decimal,
+}  // namespace
+
+// The rate is taken as listed, so that a listed 0.050 passes -maxerr 0.05;
+// a thousandths count over 1000 is the double nearest the listed decimal,
 // and so compares with the bound as the two decimals do.
 bool WithinMaxError(float score) {
   return maxError < 0 || ListedThousandths(score) / 1000.0 <= maxError;
 }
 
-}  // namespace
+void WriteXmlRepeatHead(int start, int end, int length, int period, float exponent, float score) {
+  std::fprintf(output_file,
+               "\t<repeat>\n\t\t<start>%d</start>\n\t\t<end>%d</end>\n\t\t<length>%d</length>\n"
+               "\t\t<period>%d</period>\n\t\t<exponent>%.2f</exponent>\n\t\t<score>%.3f</score>\n",
+               start, end, length, period, exponent, score);
+}
+
+void WriteListingHead(const char *columns) {
+  PutLine(columns);
+  PutLine(kSeparator);
+}
 
 void print_score(int start, int end, int length, int period, float score) {
+  // With -indels the repetition is a seed of the stage, which lists what it
+  // makes of the seeds (report/indel_listing.h).
+  if (indelsWanted) {
+    indels::NoteSeed(start - 1, end, period);
+    return;
+  }
   // One test for every form: a repetition left out here is in none of them
   // and not counted.
   if (!WithinMaxError(score)) return;
@@ -45,10 +63,7 @@ void print_score(int start, int end, int length, int period, float score) {
     CollectRepetition(seq_original1 + start, start + start_pstn, end + start_pstn, period, exponent,
                       score);
   if (xmloutput) {
-    std::fprintf(output_file,
-                 "\t<repeat>\n\t\t<start>%d</start>\n\t\t<end>%d</end>\n\t\t<length>%d</length>\n"
-                 "\t\t<period>%d</period>\n\t\t<exponent>%.2f</exponent>\n\t\t<score>%.3f</score>\n",
-                 start + start_pstn, end + start_pstn, length, period, exponent, score);
+    WriteXmlRepeatHead(start + start_pstn, end + start_pstn, length, period, exponent, score);
     if (!noprint) {
       std::fputs("\t\t<sequence>\n", output_file);
       WriteUnits(output_file, start, end, period, "\t\t\t<unit>", "</unit>\n");
@@ -56,10 +71,8 @@ void print_score(int start, int end, int length, int period, float score) {
     }
     std::fputs("\t</repeat>\n", output_file);
   } else if (textReport) {
-    if (nrRep == 0) {
-      PutLine("   from   ->       to  : \t size\t <per.>\t [exp.]\t\t err-rate \tsequence");
-      PutLine(kSeparator);
-    }
+    if (nrRep == 0)
+      WriteListingHead("   from   ->       to  : \t size\t <per.>\t [exp.]\t\t err-rate \tsequence");
     std::fprintf(Out(), "%8d  ->  %8d :   \t %d \t <%d> \t [%.2f] \t %.3f \t\t", start + start_pstn,
                 end + start_pstn, length, period, exponent, score);
     if (!noprint) WriteUnits(Out(), start, end, period, "", " ");

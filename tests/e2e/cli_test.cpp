@@ -47,6 +47,8 @@ const char kHelp[] =
     " -quiet       : no progress line on a terminal\n"
     " -maxerr x    : repeats whose error rate (as listed) is at most x, 0 <= x <= 1\n"
     " -compound    : trgt writes book-ended loci as one compound locus: (A)n(AT)n\n"
+    " -indels      : list repeats whose copies also differ by inserted and deleted letters\n"
+    " -minscore n  : with -indels: repeats whose alignment score is at least n (default 50)\n"
     "\nExample:\n"
     "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n\n";
 

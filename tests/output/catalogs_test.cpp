@@ -23,6 +23,13 @@ RepRecord Rep(int start, int end, int period, float errorRate = 0.0f, std::strin
   return r;
 }
 
+// A repetition with insertions and deletions: its alignment scores `score`.
+RepRecord Aligned(int start, int end, int period, int score) {
+  RepRecord r = Rep(start, end, period);
+  r.alignScore = score;
+  return r;
+}
+
 struct IdCase {
   const char *name;
   int start, end, period, occurrence;
@@ -84,6 +91,14 @@ TEST(KeepNonOverlapping, GreedyByWorthThenPeriodThenStart) {
       {"TouchingAndNested", {Rep(1, 10, 1), Rep(3, 8, 2), Rep(11, 20, 2)}, {1, 11}},
       // A later, weaker one is checked against every kept one on both sides.
       {"BetweenTwoKept", {Rep(1, 30, 3), Rep(29, 42, 2), Rep(41, 70, 3)}, {1, 41}},
+      // With insertions and deletions the alignment score decides, not the
+      // length: 31 letters scoring 53 win over 40 scoring 50.
+      {"AlignmentScore", {Aligned(1, 40, 4, 50), Aligned(30, 60, 3, 53)}, {30}},
+      {"EqualScoresToSmallerPeriod", {Aligned(1, 40, 4, 60), Aligned(5, 36, 2, 60)}, {5}},
+      // Half the score against length × (1 − error rate): an exact run of
+      // 20 letters beats a score of 38 (19) and loses to 42 (21).
+      {"ExactAgainstScore38", {Rep(1, 20, 2), Aligned(15, 40, 3, 38)}, {1}},
+      {"ExactAgainstScore42", {Rep(1, 20, 2), Aligned(15, 40, 3, 42)}, {15}},
   };
   for (const OverlapCase &c : cases) {
     std::vector<RepRecord> reps = c.reps;

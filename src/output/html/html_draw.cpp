@@ -15,6 +15,7 @@
 #include "common/fatal.h"
 #include "common/xml_text.h"
 #include "common/params.h"
+#include "output/formats.h"
 #include "output/html/html.h"
 #include "output/html/html_report.h"
 
@@ -559,11 +560,21 @@ void WriteLongest(FILE *out, const ReportData &r) {
     std::fputs("<p>No repetition was listed.</p>\n", out);
     return;
   }
-  std::fputs(
-      "<p class=\"note\">Positions are 1-based and inclusive, as in the listing.</p>\n<table>\n"
-      "<tr><th>sequence</th><th>start</th><th>end</th><th>length</th><th>period</th>"
-      "<th>exponent</th><th>error rate</th><th>unit</th></tr>\n",
-      out);
+  // Repetitions with insertions and deletions add two columns: the
+  // alignment score and the indel letters in percent of the alignment's
+  // columns (empty for a row without an alignment).
+  bool aligned = std::any_of(r.longest.begin(), r.longest.end(),
+                             [](const LongRep &l) { return HasAlignment(l.rep); });
+  std::fprintf(out,
+               "<p class=\"note\">Positions are 1-based and inclusive, as in the listing.%s</p>\n"
+               "<table>\n<tr><th>sequence</th><th>start</th><th>end</th><th>length</th>"
+               "<th>period</th><th>exponent</th><th>error rate</th>%s<th>unit</th></tr>\n",
+               aligned ? " Score and indels, of a repetition with insertions and deletions: the "
+                         "score of its alignment to the unit repeated, and its inserted and "
+                         "deleted letters in percent of the alignment's columns; its exponent "
+                         "is its number of copies."
+                       : "",
+               aligned ? "<th>score</th><th>indels</th>" : "");
   constexpr size_t kShownUnit = 60;
   for (const LongRep &l : r.longest) {
     const RepRecord &rep = l.rep;
@@ -571,13 +582,19 @@ void WriteLongest(FILE *out, const ReportData &r) {
                            ? rep.unit.substr(0, kShownUnit) + "&#8230; (" +
                                  Grouped(static_cast<std::int64_t>(rep.unit.size())) + " letters)"
                            : rep.unit;
+    std::string alignment;
+    if (aligned)
+      alignment = HasAlignment(rep) ? "<td class=\"n\">" + Grouped(rep.alignScore) +
+                                          "</td><td class=\"n\">" +
+                                          std::to_string(IndelPercent(rep)) + " %</td>"
+                                    : "<td></td><td></td>";
     std::fprintf(out,
                  "<tr><td>%s</td><td class=\"n\">%s</td><td class=\"n\">%s</td><td class=\"n\">%s</td>"
                  "<td class=\"n\">%d</td><td class=\"n\">%.2f</td><td class=\"n\">%.3f</td>"
-                 "<td class=\"unit\">%s</td></tr>\n",
+                 "%s<td class=\"unit\">%s</td></tr>\n",
                  Escaped(l.sequence).c_str(), Grouped(rep.start).c_str(), Grouped(rep.end).c_str(),
                  Grouped(rep.length).c_str(), rep.period, static_cast<double>(rep.exponent),
-                 static_cast<double>(rep.errorRate), unit.c_str());
+                 static_cast<double>(rep.errorRate), alignment.c_str(), unit.c_str());
   }
   std::fputs("</table>\n", out);
 }
