@@ -712,6 +712,4 @@ std::vector<Repeat> FindRepeats(const char *text, int length, std::vector<Seed> 
   return Select(std::move(found), length);
 }
 
-std::vector<Seed> FindKmerSeeds(const char *, int, int, int) { return {}; }
-
 }  // namespace indels
