@@ -24,9 +24,10 @@ enum Op : std::uint8_t {
 // kBlock * period) however long the repetition is.
 constexpr int kBlock = 1024;
 
-// A repetition is first aligned within its seeds and this many letters (or
-// two periods, if more) on either side; where its alignment reaches the end
-// of that stretch, the stretch is widened (doubled) and aligned again.
+// A repetition is first aligned within its seeds and this many letters and
+// half a period on either side; where its alignment comes within this many
+// letters and a quarter period of the end of that stretch, the stretch is
+// widened (doubled) and aligned again.
 constexpr int kMargin = 40;
 
 // Rounds of consensus and realignment.
@@ -42,8 +43,20 @@ constexpr int kLongRepeat = 20;
 // score of a listed repetition is not refined.
 constexpr double kHopeless = 0.5;
 
-// Copies of the longest seed that its unit is refined on.
+// Copies of the longest seed that its unit is refined on: kRefineCopies,
+// or as many as kRefineLetters hold for a long unit, and at least three.
 constexpr int kRefineCopies = 20;
+constexpr int kRefineLetters = 2000;
+int RefineLetters(int p) { return p * std::max(3, std::min(kRefineCopies, kRefineLetters / p)); }
+
+// The least period of the k-mer seeds: shorter units are left to the seeds
+// of the searches, which find them completely.
+constexpr int kLeastKmerPeriod = 7;
+
+// The divisors of a period tried in its place: those up to this many
+// letters (the units of microsatellites), and halves, thirds and quarters.
+constexpr int kShortUnit = 6;
+constexpr int kFewestParts = 4;
 
 
 // Seeds of periods this close are seeds of one repetition (an inserted or
@@ -340,15 +353,18 @@ struct Group {
 };
 
 // A starting unit of a group: at each unit position the letter most of the
-// longest seed's first `copies` copies carry (the first copy's on a tie).
-std::vector<std::uint8_t> StartingUnit(const std::uint8_t *codes, const Group &g, int copies) {
+// longest seed's first `copies` copies from letter `from` on carry (the
+// first copy's on a tie).
+std::vector<std::uint8_t> StartingUnit(const std::uint8_t *codes, const Group &g, int from,
+                                       int copies) {
   const int p = g.period;
-  const int end = std::min(g.seedEnd, g.seedBegin + copies * p);
+  const int begin = std::max(g.seedBegin, std::min(from, g.seedEnd - p));
+  const int end = std::min(g.seedEnd, begin + copies * p);
   std::vector<std::uint8_t> unit(static_cast<size_t>(p));
   for (int j = 0; j < p; ++j) {
     int n[5] = {};
-    for (int i = g.seedBegin + j; i < end; i += p) n[codes[i]] += 1;
-    int first = codes[g.seedBegin + j];
+    for (int i = begin + j; i < end; i += p) n[codes[i]] += 1;
+    int first = codes[begin + j];
     int best = first < 4 ? first : 0;
     for (int x = 0; x < 4; ++x)
       if (n[x] > n[best]) best = x;
@@ -397,8 +413,8 @@ Alignment Whole(const std::uint8_t *codes, int floor, int ceiling, std::vector<s
   bool traced = true;  // a holds the columns of the alignment of [lo, hi)
   bool settled = known != nullptr;  // and its consensus is unit
   for (;;) {
-    bool left = lo > floor && a.begin - lo < p + kMargin;
-    bool right = hi < ceiling && hi - a.end < p + kMargin;
+    bool left = lo > floor && a.begin - lo < kMargin + p / 4;
+    bool right = hi < ceiling && hi - a.end < kMargin + p / 4;
     if (!left && !right) break;
     margin *= 2;
     if (left) lo = std::max(floor, std::min(lo, a.begin - margin));
@@ -408,10 +424,10 @@ Alignment Whole(const std::uint8_t *codes, int floor, int ceiling, std::vector<s
   }
   // The unit refined again on the first copies of the repetition as found
   // (seeds can be as short as two copies), then the whole aligned with it.
-  if (!settled && a.end - a.begin > 2 * kRefineCopies * p) {
+  if (!settled && a.end - a.begin > 2 * RefineLetters(p)) {
     std::vector<std::uint8_t> tried = unit;
-    Alignment part = Refine(codes, tried, a.begin, a.begin + kRefineCopies * p, {});
-    Alignment before = Aligner(codes, unit).Align(a.begin, a.begin + kRefineCopies * p, false);
+    Alignment part = Refine(codes, tried, a.begin, a.begin + RefineLetters(p), {});
+    Alignment before = Aligner(codes, unit).Align(a.begin, a.begin + RefineLetters(p), false);
     if (part.score > before.score) unit = std::move(tried), traced = false;
   }
   if (!traced) a = Aligner(codes, unit, anchor).Align(lo, hi);
@@ -430,9 +446,9 @@ Alignment Whole(const std::uint8_t *codes, int floor, int ceiling, std::vector<s
 bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int minScore,
            Repeat &out) {
   const int p = g.period;
-  const int margin = std::max(kMargin, 2 * p);
+  const int margin = kMargin + p / 2;
   int refineLo = std::max(0, g.seedBegin - margin);
-  int refineHi = std::min(n, std::min(g.seedEnd, g.seedBegin + kRefineCopies * p) + margin);
+  int refineHi = std::min(n, std::min(g.seedEnd, g.seedBegin + RefineLetters(p)) + margin);
   // The repetition holds the middle of the longest seed. Where the best
   // alignment lies beside it (another repetition, better, in the margin),
   // the stretch is cut short of that one and aligned again.
@@ -449,24 +465,24 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   // The seed's first copy, and the majority of its copies: a seed with
   // mismatches starts best from the majority, one whose copies are shifted
   // by indels from its first copy.
-  auto startingUnit = [&](int &score) {
-    std::vector<std::uint8_t> unit = StartingUnit(codes, g, 1);
-    score = Aligner(codes, unit).Align(refineLo, refineHi, false).score;
-    std::vector<std::uint8_t> many = StartingUnit(codes, g, kRefineCopies);
+  auto startingUnit = [&](Alignment &found) {
+    std::vector<std::uint8_t> unit = StartingUnit(codes, g, refineLo, 1);
+    found = Aligner(codes, unit).Align(refineLo, refineHi, false);
+    std::vector<std::uint8_t> many = StartingUnit(codes, g, refineLo, kRefineCopies);
     if (many != unit) {
-      int other = Aligner(codes, many).Align(refineLo, refineHi, false).score;
-      if (other > score) unit = std::move(many), score = other;
+      Alignment other = Aligner(codes, many).Align(refineLo, refineHi, false);
+      if (other.score > found.score) unit = std::move(many), found = other;
     }
     return unit;
   };
-  int start = 0;
+  Alignment start;
   std::vector<std::uint8_t> unit = startingUnit(start);
   int lo = std::max(0, g.begin - margin), hi = std::min(n, g.end + margin);
   // Most groups are a single short seed: the refining stretch is all there is.
   const bool refinedAll = refineLo <= lo && refineHi >= hi;
   // Refining seldom adds much: a lone seed that starts far below the least
   // score is left (most seeds are short runs that occur by chance).
-  if (refinedAll && start < kHopeless * minScore) return false;
+  if (refinedAll && start.score < kHopeless * minScore) return false;
   Alignment refined = Refine(codes, unit, refineLo, refineHi, onSeed);
   if (refined.score > 0 && !holds(refined)) {
     cut(refined, refineLo, refineHi);
@@ -496,10 +512,10 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   // nearly as well: each tried on the refining stretch first.
   // (Only for a repetition that may be listed.)
   const int q = static_cast<int>(unit.size());
-  if (a.score < kSmallerPeriodShare * minScore) return true;
+  if (a.score < kSmallerPeriodShare * minScore || out.unitLetters < 2 * q) return true;
   const int mine = Aligner(codes, unit, onSeed).Align(refineLo, refineHi, false).score;
   for (int d = 1; d < q; ++d) {
-    if (q % d != 0 || d < minPeriod) continue;
+    if (q % d != 0 || d < minPeriod || (d > kShortUnit && q / d > kFewestParts)) continue;
     std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, d);
     Alignment b = Refine(codes, small, refineLo, refineHi, onSeed);
     if (b.score <= 0 || b.score < kSmallerPeriodShare * mine) continue;
@@ -518,7 +534,8 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
 // together) cover the same letters.
 constexpr int kSameEnds = 3;
 
-// Periods q and p of the same letters: q within the slack of a multiple of p.
+// Periods q and p of the same letters: q within the slack of a multiple of
+// p. Returns the multiple, or 0.
 int MultipleOf(int q, int p) {
   int m = (q + p / 2) / p;
   if (m < 1) return 0;
@@ -654,7 +671,9 @@ std::vector<Repeat> FindRepeats(const char *text, int length, std::vector<Seed> 
   std::vector<std::uint8_t> codes(static_cast<size_t>(length));
   for (int i = 0; i < length; ++i) codes[i] = static_cast<std::uint8_t>(Code(text[i]));
   if (settings.kmerSeeds) {
-    std::vector<Seed> more = FindKmerSeeds(text, length, settings.minPeriod, settings.maxPeriod);
+    // The searches find the short units completely; k-mers add the longer.
+    std::vector<Seed> more = FindKmerSeeds(text, length, std::max(settings.minPeriod, kLeastKmerPeriod),
+                                           settings.maxPeriod);
     seeds.insert(seeds.end(), more.begin(), more.end());
   }
   // Seeds outside the text or the periods, or too short for two copies.
@@ -695,11 +714,19 @@ std::vector<Repeat> FindRepeats(const char *text, int length, std::vector<Seed> 
     // The seeds the repetition leaves out (most of their letters outside
     // it) are another repetition's: beside it, with another unit. They are
     // joined anew and taken next, in order.
+    // A group that leads to nothing may hold the seeds of another
+    // repetition: the seeds but the longest are tried again.
     std::vector<Seed> rest;
-    if (built)
-      for (const Seed &s : g.seeds)
-        if (2 * (std::min(s.end, r.end) - std::max(s.begin, r.begin)) < s.end - s.begin) rest.push_back(s);
-    if (built && rest.size() < g.seeds.size())
+    bool skipped = false;
+    for (const Seed &s : g.seeds) {
+      if (!built && !skipped && s.begin == g.seedBegin && s.end == g.seedEnd && s.period == g.period) {
+        skipped = true;
+        continue;
+      }
+      if (!built || 2 * (std::min(s.end, r.end) - std::max(s.begin, r.begin)) < s.end - s.begin)
+        rest.push_back(s);
+    }
+    if (!rest.empty() && rest.size() < g.seeds.size())
       for (Group &h : Join(std::move(rest))) groups.push(std::move(h));
     if (!built) continue;
     found.push_back(std::move(r));

@@ -28,6 +28,9 @@ constexpr int kIndel = -7;  // per inserted or deleted letter
 // score is at least this share of the larger one's.
 constexpr double kSmallerPeriodShare = 0.9;
 
+// The longest period the stage seeks when the run sets none.
+constexpr int kDefaultMaxPeriod = 2000;
+
 // A stretch of text with a period: 0-based, half-open.
 struct Seed {
   int begin;

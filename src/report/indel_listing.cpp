@@ -112,6 +112,9 @@ void ListIndelRepeats(const char *letters, int length) {
   // The search's own bound: half the window, or of its step outside the
   // last window.
   settings.maxPeriod = std::min(maxperiod, (LastWindow ? length : step) / 2);
+  // Without -maxperiod, repetitions with indels are sought up to the
+  // longest units of satellite arrays.
+  if (!maxperiodWasSpecified) settings.maxPeriod = std::min(settings.maxPeriod, indels::kDefaultMaxPeriod);
   // What the searches left at the window's end is a seed here; whether a
   // repetition goes on past the window is this stage's to say.
   tooBigReps = 0;
