@@ -454,9 +454,15 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   // the stretch is cut short of that one and aligned again.
   const int middle = (g.seedBegin + g.seedEnd) / 2;
   auto holds = [&](const Alignment &x) { return x.begin <= middle && x.end > middle; };
+  // The refining stretch holds the first letters of a long seed only: its
+  // alignment holds the middle of those.
+  const int refineMiddle = (g.seedBegin + std::min(g.seedEnd, refineHi)) / 2;
+  auto holdsRefined = [&](const Alignment &x) {
+    return x.begin <= refineMiddle && x.end > refineMiddle;
+  };
   int floor = 0, ceiling = n;  // how far the stretch may widen
-  auto cut = [&](const Alignment &x, int &lo, int &hi) {
-    if (x.end <= middle)
+  auto cut = [&](const Alignment &x, int at, int &lo, int &hi) {
+    if (x.end <= at)
       lo = floor = std::max(floor, x.end);
     else
       hi = ceiling = std::min(ceiling, x.begin);
@@ -484,8 +490,8 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   // score is left (most seeds are short runs that occur by chance).
   if (refinedAll && start.score < kHopeless * minScore) return false;
   Alignment refined = Refine(codes, unit, refineLo, refineHi, onSeed);
-  if (refined.score > 0 && !holds(refined)) {
-    cut(refined, refineLo, refineHi);
+  if (refined.score > 0 && !holdsRefined(refined)) {
+    cut(refined, refineMiddle, refineLo, refineHi);
     if (refinedAll) lo = refineLo, hi = refineHi;
     unit = startingUnit(start);
     refined = Refine(codes, unit, refineLo, refineHi, onSeed);
@@ -502,7 +508,7 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
               onGroup, nullptr);
   }
   if (a.score > 0 && !holds(a)) {
-    cut(a, lo, hi);
+    cut(a, middle, lo, hi);
     unit = first;
     a = Whole(codes, floor, ceiling, unit, lo, hi, onGroup, nullptr);
   }
