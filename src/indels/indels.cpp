@@ -83,25 +83,16 @@ struct Alignment {
 
 int Sigma(std::uint8_t c, std::uint8_t u) { return c < 4 && c == u ? kMatch : kMismatch; }
 
-// Where an alignment must lie: ending at or after letter `from`, starting
-// at or before letter `to` (the seeds it is made for).
-struct Anchor {
-  int from = 0;
-  int to = 1 << 30;
-};
-
 class Aligner {
  public:
-  Aligner(const std::uint8_t *codes, const std::vector<std::uint8_t> &unit, Anchor anchor = {})
-      : codes_(codes), p_(static_cast<int>(unit.size())), profile_(static_cast<size_t>(5) * p_),
-        anchor_(anchor) {
+  Aligner(const std::uint8_t *codes, const std::vector<std::uint8_t> &unit)
+      : codes_(codes), p_(static_cast<int>(unit.size())), profile_(static_cast<size_t>(5) * p_) {
     for (int c = 0; c < 5; ++c)
       for (int j = 0; j < p_; ++j) profile_[static_cast<size_t>(c) * p_ + j] = Sigma(c, unit[j]);
   }
 
-  // The best local alignment of text [lo, hi) against the unit repeated
-  // that meets the anchor; with `trace`, its columns too (else only its
-  // score and ends).
+  // The best local alignment of text [lo, hi) against the unit repeated;
+  // with `trace`, its columns too (else only its score and ends).
   Alignment Align(int lo, int hi, bool trace = true) {
     const int rows = hi - lo;
     const int blocks = (rows + kBlock - 1) / kBlock;
@@ -119,13 +110,12 @@ class Aligner {
         std::copy(prevStart.begin(), prevStart.end(), keptStart_.begin() + (r / kBlock) * p_);
       }
       Row(lo + r, prev.data(), cur.data(), nullptr, prevStart.data(), curStart.data());
-      if (lo + r >= anchor_.from) {
-        int rowBest = 0;
-        for (int j = 0; j < p_; ++j) rowBest = std::max(rowBest, cur[j]);
-        if (rowBest > best)
-          for (int j = 0; j < p_; ++j)
-            if (cur[j] > best && curStart[j] <= anchor_.to)
-              best = cur[j], bestT = lo + r, bestJ = j, bestBegin = curStart[j];
+      int rowBest = 0;
+      for (int j = 0; j < p_; ++j) rowBest = std::max(rowBest, cur[j]);
+      if (rowBest > best) {
+        best = rowBest, bestT = lo + r;
+        bestJ = static_cast<int>(std::find(cur.begin(), cur.end(), rowBest) - cur.begin());
+        bestBegin = curStart[bestJ];
       }
       std::swap(prev, cur);
       std::swap(prevStart, curStart);
@@ -235,7 +225,6 @@ class Aligner {
   std::vector<int> profile_;  // the score of each letter code against each unit letter
   std::vector<int> kept_;  // the row before each block
   std::vector<int> keptStart_;  // and where its cells' alignments start
-  Anchor anchor_;
 };
 
 // The consensus of the aligned copies: at each unit position the letter
@@ -375,13 +364,12 @@ std::vector<std::uint8_t> StartingUnit(const std::uint8_t *codes, const Group &g
 
 // Aligns, takes the consensus and realigns while the unit changes and the
 // score grows. Returns the best alignment; `unit` becomes its unit.
-Alignment Refine(const std::uint8_t *codes, std::vector<std::uint8_t> &unit, int lo, int hi,
-                 Anchor anchor) {
-  Alignment best = Aligner(codes, unit, anchor).Align(lo, hi);
+Alignment Refine(const std::uint8_t *codes, std::vector<std::uint8_t> &unit, int lo, int hi) {
+  Alignment best = Aligner(codes, unit).Align(lo, hi);
   for (int round = 1; round < kRounds && best.score > 0; ++round) {
     std::vector<std::uint8_t> next = Consensus(codes, best, unit);
     if (next == unit) break;
-    Alignment a = Aligner(codes, next, anchor).Align(lo, hi);
+    Alignment a = Aligner(codes, next).Align(lo, hi);
     if (a.score <= best.score) break;
     best = std::move(a);
     unit = std::move(next);
@@ -405,10 +393,10 @@ std::vector<std::uint8_t> Rotated(const std::vector<std::uint8_t> &unit, int pha
 // repetition. `known`, when given, is
 // the alignment of [lo, hi) with `unit` already made, its consensus taken.
 Alignment Whole(const std::uint8_t *codes, int floor, int ceiling, std::vector<std::uint8_t> &unit,
-                int lo, int hi, Anchor anchor, Alignment *known) {
+                int lo, int hi, Alignment *known) {
   const int p = static_cast<int>(unit.size());
   int margin = hi - lo;
-  Alignment a = known != nullptr ? std::move(*known) : Aligner(codes, unit, anchor).Align(lo, hi);
+  Alignment a = known != nullptr ? std::move(*known) : Aligner(codes, unit).Align(lo, hi);
   if (a.score <= 0) return a;
   bool traced = true;  // a holds the columns of the alignment of [lo, hi)
   bool settled = known != nullptr;  // and its consensus is unit
@@ -419,22 +407,22 @@ Alignment Whole(const std::uint8_t *codes, int floor, int ceiling, std::vector<s
     margin *= 2;
     if (left) lo = std::max(floor, std::min(lo, a.begin - margin));
     if (right) hi = std::min(ceiling, std::max(hi, a.end + margin));
-    a = Aligner(codes, unit, anchor).Align(lo, hi, false);
+    a = Aligner(codes, unit).Align(lo, hi, false);
     traced = settled = false;
   }
   // The unit refined again on the first copies of the repetition as found
   // (seeds can be as short as two copies), then the whole aligned with it.
   if (!settled && a.end - a.begin > 2 * RefineLetters(p)) {
     std::vector<std::uint8_t> tried = unit;
-    Alignment part = Refine(codes, tried, a.begin, a.begin + RefineLetters(p), {});
+    Alignment part = Refine(codes, tried, a.begin, a.begin + RefineLetters(p));
     Alignment before = Aligner(codes, unit).Align(a.begin, a.begin + RefineLetters(p), false);
     if (part.score > before.score) unit = std::move(tried), traced = false;
   }
-  if (!traced) a = Aligner(codes, unit, anchor).Align(lo, hi);
+  if (!traced) a = Aligner(codes, unit).Align(lo, hi);
   if (settled) return a;
   std::vector<std::uint8_t> next = Consensus(codes, a, unit);
   if (next != unit) {
-    Alignment b = Aligner(codes, next, anchor).Align(lo, hi);
+    Alignment b = Aligner(codes, next).Align(lo, hi);
     if (b.score > a.score) a = std::move(b), unit = std::move(next);
   }
   return a;
@@ -467,7 +455,6 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
     else
       hi = ceiling = std::min(ceiling, x.begin);
   };
-  const Anchor onSeed{}, onGroup{};
   // The seed's first copy, and the majority of its copies: a seed with
   // mismatches starts best from the majority, one whose copies are shifted
   // by indels from its first copy.
@@ -489,28 +476,28 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   // Refining seldom adds much: a lone seed that starts far below the least
   // score is left (most seeds are short runs that occur by chance).
   if (refinedAll && start.score < kHopeless * minScore) return false;
-  Alignment refined = Refine(codes, unit, refineLo, refineHi, onSeed);
+  Alignment refined = Refine(codes, unit, refineLo, refineHi);
   if (refined.score > 0 && !holdsRefined(refined)) {
     cut(refined, refineMiddle, refineLo, refineHi);
     if (refinedAll) lo = refineLo, hi = refineHi;
     unit = startingUnit(start);
-    refined = Refine(codes, unit, refineLo, refineHi, onSeed);
+    refined = Refine(codes, unit, refineLo, refineHi);
   }
   if (refined.score <= 0) return false;
   std::vector<std::uint8_t> first = unit;
   // Widened as far as the repetition goes, unless that runs into the
   // repetition beside it: then only up to where it was cut.
   Alignment a = Whole(codes, 0, n, unit, refinedAll ? refineLo : lo, refinedAll ? refineHi : hi,
-                      onGroup, refinedAll ? &refined : nullptr);
+                      refinedAll ? &refined : nullptr);
   if (a.score > 0 && !holds(a) && (floor > 0 || ceiling < n)) {
     unit = first;
     a = Whole(codes, floor, ceiling, unit, refinedAll ? refineLo : lo, refinedAll ? refineHi : hi,
-              onGroup, nullptr);
+              nullptr);
   }
   if (a.score > 0 && !holds(a)) {
     cut(a, middle, lo, hi);
     unit = first;
-    a = Whole(codes, floor, ceiling, unit, lo, hi, onGroup, nullptr);
+    a = Whole(codes, floor, ceiling, unit, lo, hi, nullptr);
   }
   if (a.score <= 0) return false;
   out = Describe(codes, a, unit);
@@ -519,13 +506,13 @@ bool Build(const std::uint8_t *codes, int n, const Group &g, int minPeriod, int 
   // (Only for a repetition that may be listed.)
   const int q = static_cast<int>(unit.size());
   if (a.score < kSmallerPeriodShare * minScore || out.unitLetters < 2 * q) return true;
-  const int mine = Aligner(codes, unit, onSeed).Align(refineLo, refineHi, false).score;
+  const int mine = Aligner(codes, unit).Align(refineLo, refineHi, false).score;
   for (int d = 1; d < q; ++d) {
     if (q % d != 0 || d < minPeriod || (d > kShortUnit && q / d > kFewestParts)) continue;
     std::vector<std::uint8_t> small = Rotated(unit, a.columns.front().j, d);
-    Alignment b = Refine(codes, small, refineLo, refineHi, onSeed);
+    Alignment b = Refine(codes, small, refineLo, refineHi);
     if (b.score <= 0 || b.score < kSmallerPeriodShare * mine) continue;
-    b = Whole(codes, floor, ceiling, small, lo, hi, onGroup, nullptr);
+    b = Whole(codes, floor, ceiling, small, lo, hi, nullptr);
     if (b.score <= 0 || b.score < kSmallerPeriodShare * a.score) continue;
     Repeat r = Describe(codes, b, small);
     if (r.begin <= out.begin + q && r.end >= out.end - q) {
