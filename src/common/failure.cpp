@@ -9,8 +9,10 @@
 #include "common/streams.h"
 
 thread_local SequenceLabel sequenceLabel;
+bool failuresAlwaysCopied = false;
 
 bool FailuresCopiedToErr() {
+  if (failuresAlwaysCopied) return true;
   if (isatty(STDOUT_FILENO)) return false;
   struct stat out, err;
   // Both on one file (2>&1, or standard output sent to standard error for an

@@ -21,6 +21,10 @@ inline constexpr char kSequenceFileLast[] =
 
 // Whether WriteFailure copies its messages to standard error.
 bool FailuresCopiedToErr();
+// Set for a run inside another program, whose standard output is discarded
+// and whose standard error is kept as the run's message: every failure is
+// copied to standard error, wherever the process's streams go. Per run.
+extern bool failuresAlwaysCopied;
 
 // `bytes` as a message shows them: a printable ASCII character as it is, a
 // tab, carriage return, line feed or zero byte as \t, \r, \n or \0, and any

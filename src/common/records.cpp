@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 
 bool recordsWanted = false;
+bool copiesWanted = false;
 constinit thread_local std::vector<RepRecord> *jobRecords = nullptr;
 std::int64_t sequenceLetters = 0;
 
@@ -73,6 +75,20 @@ RepRecord MakeRepRecord(const char *letters, int start, int length, int period, 
 void CollectRepetition(const char *letters, int start, int end, int period, float exponent,
                        float errorRate) {
   (jobRecords != nullptr ? *jobRecords : current.reps).push_back(MakeRepRecord(letters, start, end - start + 1, period, exponent, errorRate));
+  if (!copiesWanted) return;
+  // One period at a time, the last copy possibly partial.
+  std::string text;
+  const int length = end - start + 1;
+  for (int copy = 0; copy < length; copy += period) {
+    if (copy > 0) text += ' ';
+    text.append(letters + copy, static_cast<size_t>(std::min(period, length - copy)));
+  }
+  SetLastCopies(std::move(text));
+}
+
+void SetLastCopies(std::string text) {
+  std::vector<RepRecord> &reps = jobRecords != nullptr ? *jobRecords : current.reps;
+  if (!reps.empty()) reps.back().copiesText = std::move(text);
 }
 
 void CollectIndelRepetition(const char *letters, int start, int length, const std::string &unit,
@@ -141,6 +157,7 @@ void ResetRecords() {
   sequencesTaken = 0;
   sequenceLetters = 0;
   recordsWanted = false;
+  copiesWanted = false;
   jobRecords = nullptr;
 }
 

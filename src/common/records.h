@@ -27,6 +27,9 @@ struct RepRecord {
   int insertions = 0;  // letters of the repetition aligned to no unit letter
   int deletions = 0;   // unit letters aligned to no letter of the repetition
   int Columns() const { return matches + mismatches + insertions + deletions; }
+  // The copies as the listing shows them, separated by single blanks; kept
+  // only when copiesWanted is set.
+  std::string copiesText = std::string();
 };
 
 // A gap of -gaps: the 0-based positions [begin, end) of the sequence.
@@ -47,6 +50,8 @@ struct SequenceRecords {
 
 // Set when some -o format is written: only then are records collected.
 extern bool recordsWanted;
+// Set when the records also keep their copies as listed (copiesText). Per run.
+extern bool copiesWanted;
 // Letters of the current sequence read so far (FASTA record or plain file).
 extern std::int64_t sequenceLetters;
 
@@ -69,6 +74,8 @@ void CollectRepetition(const char *letters, int start, int end, int period, floa
 void CollectIndelRepetition(const char *letters, int start, int length, const std::string &unit,
                             float copies, float errorRate, int score, int matches, int mismatches,
                             int insertions, int deletions);
+// With copiesWanted: the copies of the repetition collected last, as listed.
+void SetLastCopies(std::string text);
 // Adds the gap letters [begin, end) to the current sequence.
 void NoteGap(std::int64_t begin, std::int64_t end);
 // Takes one byte of a FASTA name line; the first word (after leading blanks,

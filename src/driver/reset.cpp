@@ -8,6 +8,7 @@
 #include "common/random.h"
 #include "common/repnode.h"
 #include "common/fatal.h"
+#include "common/failure.h"
 #include "common/params.h"
 #include "common/window.h"
 #include "exact/extension.h"
@@ -19,6 +20,7 @@
 #include "output/outputs.h"
 #include "output/overlap.h"
 #include "common/records.h"
+#include "driver/startup.h"
 #include "approximate/state.h"
 #include "factorization/state.h"
 #include "headsearch/state.h"
@@ -37,6 +39,7 @@ void CloseStream(FILE *&stream) {
 // cut short are closed and their temporary twins removed as at a failed end.
 void ResetOutputs() {
   CloseOutputs(false);
+  SetRecordReceiver(nullptr);
   ResetRecords();
   ResetCatalogs();
   ResetHtmlReport();
@@ -53,6 +56,7 @@ void ResetWindow() {
   windowSeeds = {};
   repetitionsOpen = 0;
   reportPlace = Closing::None;
+  failuresAlwaysCopied = false;
   threadDraws = RandomDraws{};
   sequenceLabel = {};
 }
@@ -87,6 +91,7 @@ void ResetRun() {
   ReleaseLiveAllocations();
   ForgetRunMemory();
   ResetParameters();
+  SetGivenSequenceLength(-1);
   ResetWindow();
   ResetOutputs();
 }

@@ -547,6 +547,8 @@ int ClampLength(std::int64_t size) {
 
 namespace {
 
+std::int64_t givenSequenceLength = -1;  // SetGivenSequenceLength
+
 [[noreturn]] void Run(int argc, char **argv) {
   RegisterRunEnd();
   programName = argv[0];
@@ -599,9 +601,11 @@ namespace {
   if (xmloutput) WriteXmlHead();
   FILE *file = nullptr;
   if (commandLine)
-    inputLength = ClampLength(static_cast<std::int64_t>(std::strlen(input)));
+    inputLength = ClampLength(givenSequenceLength >= 0 ? givenSequenceLength
+                                                       : static_cast<std::int64_t>(std::strlen(input)));
   else
     file = OpenInput(input);
+  givenSequenceLength = -1;
   CheckParameters(commandLine);
   if (xmloutput) WriteXmlParameters(commandLine, input);
   ProgressStart(inputLength);
@@ -631,6 +635,8 @@ namespace {
 }
 
 }  // namespace
+
+void SetGivenSequenceLength(std::int64_t length) { givenSequenceLength = length; }
 
 // Memory that no step checks for ends the run through the fatal path; the
 // threads of a run with several catch it where their work starts (jobs.h).

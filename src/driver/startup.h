@@ -17,3 +17,9 @@ int ClampLength(std::int64_t size);
 
 // The whole program; never returns.
 [[noreturn]] void RunProgram(int argc, char **argv);
+
+// A run inside another program may give the -s sequence with its length, so
+// that a zero byte in it is a byte to check like any other; negative (the
+// default): the sequence ends at its first zero byte, as on a command line.
+// Per run: the next run starts without it.
+void SetGivenSequenceLength(std::int64_t length);

@@ -40,6 +40,7 @@ std::vector<Destination> destinations;
 // twice.
 std::unordered_set<std::string> namesMet;
 FILE *realStdout = nullptr;  // the standard output the run started with, when routed
+RecordReceiver receiver = nullptr;  // SetRecordReceiver
 
 // The temporary twins as C strings, for removal from a signal handler.
 constexpr int kMaxTwins = 16;
@@ -186,8 +187,14 @@ void AddOutput(const char *value) {
   recordsWanted = true;
 }
 
+void SetRecordReceiver(RecordReceiver r) {
+  receiver = r;
+  if (r != nullptr) recordsWanted = true;
+}
+
 void WriteSequenceRecords(SequenceRecords &seq) {
   if (noOverlap) KeepNonOverlapping(seq.reps);
+  if (receiver != nullptr) receiver(seq);
   bool uniqueNames = std::any_of(destinations.begin(), destinations.end(),
                                  [](const Destination &d) { return d.format->uniqueNames; });
   bool again = uniqueNames && !namesMet.insert(seq.name).second;

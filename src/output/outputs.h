@@ -19,6 +19,12 @@ void AddOutput(const char *value);
 // overlapping ones when -nooverlap asks so).
 struct SequenceRecords;
 void WriteSequenceRecords(SequenceRecords &seq);
+// A program that runs the search in its own process takes the records of
+// each sequence as the outputs get them (after -nooverlap), in input order.
+// Setting a receiver has the records collected; null: none. Per run, set
+// before it starts.
+using RecordReceiver = void (*)(const SequenceRecords &seq);
+void SetRecordReceiver(RecordReceiver receiver);
 // The name of a plain file's sequence: the file's base name up to its first
 // extension ("sequence" where that is empty, or for standard input).
 std::string FileSequenceName(const char *path);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/params.h"
@@ -78,9 +80,18 @@ void ListRepeat(const char *letters, const indels::Repeat &r, float copies, floa
   const int size = r.end - r.begin;
   const int matches = Percent(r.matches, r.Columns());
   const int indelShare = Percent(r.insertions + r.deletions, r.Columns());
-  if (recordsWanted)
+  if (recordsWanted) {
     CollectIndelRepetition(letters + r.begin, from, size, r.unit, copies, errorRate, r.score,
                            r.matches, r.mismatches, r.insertions, r.deletions);
+    if (copiesWanted) {
+      std::string text;
+      for (size_t i = 0; i < r.copies.size(); ++i) {
+        if (i > 0) text += ' ';
+        text.append(letters + r.copies[i].begin, static_cast<size_t>(r.copies[i].end - r.copies[i].begin));
+      }
+      SetLastCopies(std::move(text));
+    }
+  }
   if (xmloutput) {
     WriteXmlRepeatHead(from, to, size, r.period, copies, errorRate);
     std::fprintf(output_file,
