@@ -25,7 +25,6 @@ objdump -tC "$lib" | awk '
     if (section !~ /^\.(data|bss)/ || section ~ /^\.data\.rel\.ro/) next
     name = $(i + 2); for (j = i + 3; j <= NF; ++j) name = name " " $j
     if (name ~ /^(\.hidden )?DW\.ref\./ || name ~ /^(guard variable|std::|__gnu)/) next
-    sub(/^\.hidden /, "", name)
     sub(/^\(anonymous namespace\)::/, "", name)
     print object " " name
   }' | sort -u > "$found"
