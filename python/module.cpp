@@ -138,7 +138,12 @@ class Scan {
 
 }  // namespace
 
-PYBIND11_MODULE(_quarn, m) {
+// Built twice (CMakeLists.txt): as _quarn and as _quarn_dynamic.
+#ifndef QUARN_MODULE
+#define QUARN_MODULE _quarn
+#endif
+
+PYBIND11_MODULE(QUARN_MODULE, m) {
   m.doc() = "The search of quarn; use the quarn package, which wraps it.";
   m.def("find", &Find, py::arg("options"), py::arg("sequence"),
         "Runs the search on one sequence: (status, message, rows).");

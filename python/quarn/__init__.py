@@ -48,7 +48,15 @@ import os
 import warnings
 from typing import Iterator, List, Optional, Tuple
 
-from . import _quarn
+try:
+    from . import _quarn
+except ImportError as error:
+    # The fast build reaches its thread-local state in the C library's block
+    # of static thread-local storage; where modules loaded before have used
+    # that block up, the build that reaches it dynamically loads instead.
+    if "static TLS" not in str(error):
+        raise
+    from . import _quarn_dynamic as _quarn
 
 __all__ = ["find", "scan", "Repeat", "Error", "Warning"]
 
