@@ -142,8 +142,12 @@ void TrackAllocations(bool on) {
 std::size_t LiveAllocations() { return Blocks().size() + Mappings().size(); }
 
 void ReleaseLiveAllocations() {
-  for (void *block : Blocks()) std::free(block);
-  Blocks().clear();
+  // Clearing the table of blocks clears all its buckets, even when it holds
+  // none (as after a run that ended well).
+  if (!Blocks().empty()) {
+    for (void *block : Blocks()) std::free(block);
+    Blocks().clear();
+  }
   for (const auto &[first, end] : Mappings()) munmap(reinterpret_cast<void *>(first), end - first);
   Mappings().clear();
 }
