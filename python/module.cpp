@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -69,16 +70,23 @@ class Scan {
   py::object Next() {
     Start();
     ListedSequence seq;
-    bool ended = false;
-    {
-      py::gil_scoped_release unlocked;
-      std::unique_lock<std::mutex> guard(state_->lock);
-      state_->changed.wait(guard, [this] { return !state_->ready.empty() || state_->done; });
-      ended = state_->ready.empty();
-      if (!ended) {
-        seq = std::move(state_->ready.front());
-        state_->ready.pop_front();
+    bool waiting = true, ended = false;
+    while (waiting) {
+      {
+        py::gil_scoped_release unlocked;
+        std::unique_lock<std::mutex> guard(state_->lock);
+        waiting = !state_->changed.wait_for(guard, std::chrono::milliseconds(200),
+                                            [this] { return !state_->ready.empty() || state_->done; });
+        if (!waiting) {
+          ended = state_->ready.empty();
+          if (!ended) {
+            seq = std::move(state_->ready.front());
+            state_->ready.pop_front();
+          }
+        }
       }
+      // A long record: the interpreter's signals (Ctrl-C) are taken meanwhile.
+      if (waiting && PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
     if (ended) return py::none();
     return py::make_tuple(Text(seq.name), Rows(seq));
