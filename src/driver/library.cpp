@@ -208,7 +208,10 @@ EmbeddedEnd RunOnThisThread(const std::vector<std::string> &options, const Embed
   struct sigaction fileSizeAction;
   sigaction(SIGXFSZ, nullptr, &fileSizeAction);
 
-  TrackAllocations(true);
+  // In a child process the run is the last thing done: what it leaves goes
+  // with the process.
+  const bool inChild = resultsPipe >= 0;
+  TrackAllocations(!inChild);
   ResetRun();
   embeddedRun = true;
   SetRecordReceiver(Receive);
@@ -225,6 +228,7 @@ EmbeddedEnd RunOnThisThread(const std::vector<std::string> &options, const Embed
   } catch (const EmbeddedStop &) {
     end.stopped = true;
   }
+  if (inChild) return end;
   threadStdout = nullptr;
   threadStderr = nullptr;
   ResetRun();
