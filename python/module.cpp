@@ -99,6 +99,7 @@ class Scan {
       std::lock_guard<std::mutex> guard(state_->lock);
       state_->stop = true;
     }
+    state_->cancel.Cancel();
     py::gil_scoped_release unlocked;
     runner_.join();
   }
@@ -114,6 +115,7 @@ class Scan {
     bool stop = false;
     bool done = false;
     EmbeddedEnd end;
+    EmbeddedCancel cancel;
   };
 
   void Start() {
@@ -130,7 +132,7 @@ class Scan {
             state->ready.push_back(std::move(seq));
             state->changed.notify_one();
           },
-          true);
+          true, &state->cancel);
       std::lock_guard<std::mutex> guard(state->lock);
       state->end = std::move(end);
       state->done = true;

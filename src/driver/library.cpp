@@ -287,8 +287,42 @@ std::string Messages(int fd) {
   return text;
 }
 
+}  // namespace
+
+// The child of a run, as its EmbeddedCancel knows it.
+struct EmbeddedChild {
+  // Notes the child that started; false when the run was cancelled before
+  // (the child is then killed).
+  static bool Started(EmbeddedCancel *cancel, pid_t child) {
+    if (cancel == nullptr) return true;
+    std::lock_guard<std::mutex> hold(cancel->lock_);
+    if (cancel->cancelled_) {
+      kill(child, SIGKILL);
+      return false;
+    }
+    cancel->child_ = child;
+    return true;
+  }
+  // The child is about to be waited for: it is no longer killed. Whether the
+  // run was cancelled.
+  static bool Ending(EmbeddedCancel *cancel) {
+    if (cancel == nullptr) return false;
+    std::lock_guard<std::mutex> hold(cancel->lock_);
+    cancel->child_ = 0;
+    return cancel->cancelled_;
+  }
+};
+
+void EmbeddedCancel::Cancel() {
+  std::lock_guard<std::mutex> hold(lock_);
+  cancelled_ = true;
+  if (child_ > 0) kill(child_, SIGKILL);
+}
+
+namespace {
+
 EmbeddedEnd RunInChild(const std::vector<std::string> &options, const EmbeddedInput &input,
-                       const ListedReceiver &receiver) {
+                       const ListedReceiver &receiver, EmbeddedCancel *cancel) {
   EmbeddedEnd end;
   const int messages = memfd_create("quarn-messages", MFD_CLOEXEC);
   int results[2] = {-1, -1};
@@ -316,10 +350,11 @@ EmbeddedEnd RunInChild(const std::vector<std::string> &options, const EmbeddedIn
     close(messages);
     return end;
   }
+  end.stopped = !EmbeddedChild::Started(cancel, child);
   try {
     std::int64_t length;
     std::string frame;
-    while (ReadAll(results[0], reinterpret_cast<char *>(&length), sizeof length)) {
+    while (!end.stopped && ReadAll(results[0], reinterpret_cast<char *>(&length), sizeof length)) {
       frame.resize(static_cast<size_t>(length));
       if (!ReadAll(results[0], frame.data(), frame.size())) break;
       receiver(Unframed(frame));
@@ -328,6 +363,7 @@ EmbeddedEnd RunInChild(const std::vector<std::string> &options, const EmbeddedIn
     end.stopped = true;
     kill(child, SIGKILL);
   } catch (...) {
+    EmbeddedChild::Ending(cancel);
     kill(child, SIGKILL);
     close(results[0]);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
@@ -336,6 +372,7 @@ EmbeddedEnd RunInChild(const std::vector<std::string> &options, const EmbeddedIn
     throw;
   }
   close(results[0]);
+  if (EmbeddedChild::Ending(cancel)) end.stopped = true;
   int wstatus = 0;
   pid_t waited;
   while ((waited = waitpid(child, &wstatus, 0)) < 0 && errno == EINTR) {
@@ -370,13 +407,13 @@ bool AsksForThreads(const std::vector<std::string> &options) {
 }
 
 EmbeddedEnd RunEmbedded(const std::vector<std::string> &options, const EmbeddedInput &input,
-                        const ListedReceiver &receiver, bool separate) {
+                        const ListedReceiver &receiver, bool separate, EmbeddedCancel *cancel) {
   if (input.isSequence && input.text.size() > static_cast<size_t>(INT_MAX)) {
     EmbeddedEnd end;
     end.status = status::kTooLong;
     end.message = "Error: the sequence is longer than " + std::to_string(INT_MAX) + " letters\n";
     return end;
   }
-  if (separate || AsksForThreads(options)) return RunInChild(options, input, receiver);
+  if (separate || AsksForThreads(options)) return RunInChild(options, input, receiver, cancel);
   return RunHere(options, input, receiver);
 }

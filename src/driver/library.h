@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,27 @@ struct EmbeddedStop {};
 // (or reads the child's results), in input order.
 using ListedReceiver = std::function<void(ListedSequence &&seq)>;
 
+// Stops a run in a child process from another thread at once (the child
+// is killed); the run then ends as stopped. A run in this process stops only
+// where its receiver throws EmbeddedStop.
+class EmbeddedCancel {
+ public:
+  void Cancel();
+
+ private:
+  friend struct EmbeddedChild;
+  std::mutex lock_;
+  int child_ = 0;  // the child's process id while it runs
+  bool cancelled_ = false;
+};
+
 // Runs the search with the command line's `options` (without the program's
 // name and the input; "-quiet" is added) on `input`. A run with several
 // threads (-t or -threads above 1) runs in a child process; so does any run
 // with `separate` set.
 EmbeddedEnd RunEmbedded(const std::vector<std::string> &options, const EmbeddedInput &input,
-                        const ListedReceiver &receiver, bool separate = false);
+                        const ListedReceiver &receiver, bool separate = false,
+                        EmbeddedCancel *cancel = nullptr);
 
 // Whether `options` ask for several threads (the last -t or -threads value
 // above 1).

@@ -3,10 +3,14 @@
 // end with the status and the message of the command line, stop when the
 // receiver asks so, and leave nothing behind that changes the next run.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/library.h"
@@ -125,6 +129,26 @@ TEST(EmbeddedRun, StopsWhenTheReceiverAsksAndLeavesNothingBehind) {
   sigaction(SIGXFSZ, nullptr, &after);
   EXPECT_EQ(std::get_new_handler(), handler);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// The child reads a FIFO that gets no end, so it never ends on its own:
+// cancelled from another thread, it is killed and the run ends as stopped
+// (a child left alive would hold the test until its time-out).
+TEST(EmbeddedRun, CancelKillsTheChild) {
+  std::string dir = MakeTempDir();
+  const std::string fifo = dir + "/in.fa";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EmbeddedCancel cancel;
+  EmbeddedEnd end;
+  std::thread run([&] { end = RunEmbedded({"-fasta"}, {false, fifo}, [](ListedSequence &&) {}, true, &cancel); });
+  // Opening blocks until the child opens the FIFO to read it.
+  const int writer = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, ">a\nACGT", 7), 7);
+  cancel.Cancel();
+  run.join();
+  close(writer);
+  EXPECT_TRUE(end.stopped);
 }
 
 TEST(EmbeddedRun, KnowsWhenThreadsAreAskedFor) {

@@ -6,7 +6,6 @@ import gc
 import io
 import os
 import random
-import time
 
 import pytest
 
@@ -82,23 +81,6 @@ def test_a_scan_left_early_leaves_no_state(inputs):
     next(run)
     run.close()
     assert [(n, [(r, r.to_bed()) for r in rs]) for n, rs in quarn.scan(given.path, **given.options)] == whole
-
-
-def test_leaving_a_scan_stops_the_search_of_the_sequence_in_progress(tmp_path):
-    # The second record takes a while to search; a loop left after the first
-    # ends the run without waiting for it (the whole run is the measure).
-    big = "".join(random.Random(5).choices("ACGT", k=1_000_000))
-    path = tmp_path / "two.fa"
-    path.write_text(f">small\nACGTACGTACGTACGTACGTAAAAAAAAAAAA\n>big\n{big}\n")
-    started = time.monotonic()
-    assert [n for n, _ in quarn.scan(path, res=2)] == ["small", "big"]
-    whole = time.monotonic() - started
-    run = quarn.scan(path, res=2)
-    assert next(run)[0] == "small"
-    started = time.monotonic()
-    run.close()
-    closing = time.monotonic() - started
-    assert closing < whole / 4, f"close() took {closing:.2f} s, the whole run {whole:.2f} s"
 
 
 def test_calls_leave_no_file_in_the_temporary_directory(tmp_path, monkeypatch, inputs):
