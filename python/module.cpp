@@ -41,7 +41,7 @@ py::list Rows(const ListedSequence &seq) {
   return rows;
 }
 
-// One run on one sequence: (status, message, rows).
+// One run on one sequence: (status, message, warnings, rows).
 py::tuple Find(const std::vector<std::string> &options, const py::bytes &sequence) {
   EmbeddedInput input;
   input.isSequence = true;
@@ -55,7 +55,7 @@ py::tuple Find(const std::vector<std::string> &options, const py::bytes &sequenc
   py::list rows;
   for (const ListedSequence &seq : found)
     for (auto row : Rows(seq)) rows.append(row);
-  return py::make_tuple(end.status, Text(end.message), rows);
+  return py::make_tuple(end.status, Text(end.message), Text(end.warnings), rows);
 }
 
 // A run over a file in a child process, read on a thread of its own while
@@ -106,6 +106,7 @@ class Scan {
 
   int Status() const { return state_ ? state_->end.status : 0; }
   py::str Message() const { return Text(state_ ? state_->end.message : std::string()); }
+  py::str Warnings() const { return Text(state_ ? state_->end.warnings : std::string()); }
 
  private:
   struct State {
@@ -156,11 +157,12 @@ class Scan {
 PYBIND11_MODULE(QUARN_MODULE, m) {
   m.doc() = "The search of quarn; use the quarn package, which wraps it.";
   m.def("find", &Find, py::arg("options"), py::arg("sequence"),
-        "Runs the search on one sequence: (status, message, rows).");
+        "Runs the search on one sequence: (status, message, warnings, rows).");
   py::class_<Scan>(m, "Scan", "A run of the search over a file, one sequence at a time.")
       .def(py::init<std::vector<std::string>, std::string>(), py::arg("options"), py::arg("path"))
       .def("next", &Scan::Next, "The next sequence as (name, rows), or None at the end.")
       .def("close", &Scan::Close, "Stops the run and waits for it.")
       .def_property_readonly("status", &Scan::Status)
-      .def_property_readonly("message", &Scan::Message);
+      .def_property_readonly("message", &Scan::Message)
+      .def_property_readonly("warnings", &Scan::Warnings);
 }

@@ -74,7 +74,8 @@ class Error(ValueError):
 
 
 class Warning(UserWarning):  # noqa: A001 (the package's own warning class)
-    """What a successful run writes to standard error, as a warning."""
+    """What a successful run writes to standard error, and each line of its
+    standard output that starts with "Warning" (once), as a warning."""
 
 
 @dataclasses.dataclass(frozen=True, order=True)
@@ -161,11 +162,15 @@ def _repeats(rows) -> List[Repeat]:
     return [Repeat(*row) for row in rows]
 
 
-def _ended(status: int, message: str) -> None:
+def _ended(status: int, message: str, warned: str) -> None:
     if status != 0:
         raise Error(message.rstrip("\n"), status)
-    if message:
-        warnings.warn(message.rstrip("\n"), Warning, stacklevel=3)
+    # What the command line writes to standard error, then the warnings of
+    # its standard output, one line each (without their "Warning: ", which
+    # the warning's class says).
+    lines = [line.removeprefix("Warning: ") for line in warned.splitlines()]
+    for text in ([message.rstrip("\n")] if message else []) + lines:
+        warnings.warn(text, Warning, stacklevel=3)
 
 
 def find(sequence, *, name: Optional[str] = None, **options) -> List[Repeat]:
@@ -180,8 +185,8 @@ def find(sequence, *, name: Optional[str] = None, **options) -> List[Repeat]:
         sequence = sequence.encode("utf-8", "surrogateescape")
     elif not isinstance(sequence, (bytes, bytearray, memoryview)):
         raise TypeError(f"find(): the sequence is str or bytes, not {type(sequence).__name__}")
-    status, message, rows = _quarn.find(args, bytes(sequence))
-    _ended(status, message)
+    status, message, warned, rows = _quarn.find(args, bytes(sequence))
+    _ended(status, message, warned)
     repeats = _repeats(rows)
     if name is not None:
         repeats = [dataclasses.replace(r, seqname=name, _bed=name + r._bed[len(r.seqname):]) for r in repeats]
@@ -230,4 +235,4 @@ def _scanning(path, fasta, args):
             yield name, _repeats(rows)
     finally:
         run.close()
-    _ended(run.status, run.message)
+    _ended(run.status, run.message, run.warnings)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
 #include "common/alloc.h"
@@ -182,6 +183,40 @@ void Receive(const SequenceRecords &seq) {
   if (!WriteAll(resultsPipe, frame.data(), frame.size())) _exit(status::kWriteFailed);
 }
 
+// Standard output as a run inside another program has it: the listing,
+// which the caller does not want, and the warnings, which it does. Keeps the
+// lines that start with "Warning", each once, in `kept`, or writes them to
+// `fd` (in a child process, which may end at any write).
+struct WarningLines {
+  std::string line;
+  std::string kept;
+  std::unordered_set<std::string> seen;
+  int fd = -1;
+
+  void Take(const char *bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      line += bytes[i];
+      if (bytes[i] == '\n') End();
+    }
+  }
+  void End() {
+    if (line.rfind("Warning", 0) == 0 && seen.insert(line).second) {
+      kept += line;
+      if (fd >= 0 && !WriteAll(fd, line.data(), line.size())) _exit(status::kWriteFailed);
+    }
+    line.clear();
+  }
+
+  static ssize_t Write(void *cookie, const char *bytes, size_t n) {
+    static_cast<WarningLines *>(cookie)->Take(bytes, n);
+    return static_cast<ssize_t>(n);
+  }
+  FILE *Open() {
+    cookie_io_functions_t io = {nullptr, Write, nullptr, nullptr};
+    return fopencookie(this, "w", io);
+  }
+};
+
 std::string Contents(FILE *stream, char *&text, size_t &size) {
   std::fclose(stream);
   std::string contents(text != nullptr ? text : "", size);
@@ -240,11 +275,15 @@ EmbeddedEnd RunOnThisThread(const std::vector<std::string> &options, const Embed
 
 EmbeddedEnd RunHere(const std::vector<std::string> &options, const EmbeddedInput &input,
                     const ListedReceiver &receiver) {
+  // The run's streams live within its turn: a child started by another
+  // thread, which flushes every stream it has, finds none of them.
+  std::lock_guard<std::mutex> hold(turn);
   EmbeddedEnd end;
   char *text = nullptr;
   size_t size = 0;
   FILE *err = open_memstream(&text, &size);
-  FILE *out = std::fopen("/dev/null", "w");
+  WarningLines warnings;
+  FILE *out = warnings.Open();
   if (err == nullptr || out == nullptr) {
     if (err != nullptr) Contents(err, text, size);
     if (out != nullptr) std::fclose(out);
@@ -252,26 +291,35 @@ EmbeddedEnd RunHere(const std::vector<std::string> &options, const EmbeddedInput
     end.message = kNoMemoryMessage;
     return end;
   }
-  {
-    std::lock_guard<std::mutex> hold(turn);
-    activeReceiver = &receiver;
-    end = RunOnThisThread(options, input, out, err);
-    activeReceiver = nullptr;
-  }
+  activeReceiver = &receiver;
+  end = RunOnThisThread(options, input, out, err);
+  activeReceiver = nullptr;
   std::fclose(out);
+  warnings.End();
   end.message = Contents(err, text, size);
+  end.warnings = std::move(warnings.kept);
   return end;
 }
 
 [[noreturn]] void RunAsChild(const std::vector<std::string> &options, const EmbeddedInput &input, int results,
-                             int messages) {
+                             int messages, int warningLines) {
   // Only this thread lives on here, and nothing of the caller's program runs.
   const int null = open("/dev/null", O_RDWR);
   if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(messages, STDERR_FILENO) < 0) _exit(status::kWriteFailed);
-  for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGCHLD}) signal(sig, SIG_DFL);
+  // The caller's handlers (an interpreter's among them) are no handlers of
+  // this process.
+  for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGCHLD, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+    signal(sig, SIG_DFL);
+  // Every thread of the run writes its standard output through `stdout`.
+  static WarningLines warnings;
+  warnings.fd = warningLines;
+  FILE *out = warnings.Open();
+  if (out == nullptr) _exit(status::kNoMemory);
+  stdout = out;
   resultsPipe = results;
   const EmbeddedEnd end = RunOnThisThread(options, input, nullptr, nullptr);
-  std::fflush(nullptr);
+  std::fflush(stdout);
+  std::fflush(stderr);
   _exit(end.status & 0xff);
 }
 
@@ -325,11 +373,13 @@ EmbeddedEnd RunInChild(const std::vector<std::string> &options, const EmbeddedIn
                        const ListedReceiver &receiver, EmbeddedCancel *cancel) {
   EmbeddedEnd end;
   const int messages = memfd_create("quarn-messages", MFD_CLOEXEC);
+  const int warnings = memfd_create("quarn-warnings", MFD_CLOEXEC);
   int results[2] = {-1, -1};
-  if (messages < 0 || pipe2(results, O_CLOEXEC) != 0) {
+  if (messages < 0 || warnings < 0 || pipe2(results, O_CLOEXEC) != 0) {
     end.status = status::kNoMemory;
     end.message = std::string("Error: cannot start the search: ") + std::strerror(errno) + "\n";
     if (messages >= 0) close(messages);
+    if (warnings >= 0) close(warnings);
     return end;
   }
   pid_t child;
@@ -340,7 +390,7 @@ EmbeddedEnd RunInChild(const std::vector<std::string> &options, const EmbeddedIn
   }
   if (child == 0) {
     close(results[0]);
-    RunAsChild(options, input, results[1], messages);
+    RunAsChild(options, input, results[1], messages, warnings);
   }
   close(results[1]);
   if (child < 0) {
@@ -348,6 +398,7 @@ EmbeddedEnd RunInChild(const std::vector<std::string> &options, const EmbeddedIn
     end.message = std::string("Error: cannot start the search: ") + std::strerror(errno) + "\n";
     close(results[0]);
     close(messages);
+    close(warnings);
     return end;
   }
   end.stopped = !EmbeddedChild::Started(cancel, child);
@@ -369,6 +420,7 @@ EmbeddedEnd RunInChild(const std::vector<std::string> &options, const EmbeddedIn
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     close(messages);
+    close(warnings);
     throw;
   }
   close(results[0]);
@@ -378,7 +430,9 @@ EmbeddedEnd RunInChild(const std::vector<std::string> &options, const EmbeddedIn
   while ((waited = waitpid(child, &wstatus, 0)) < 0 && errno == EINTR) {
   }
   end.message = Messages(messages);
+  end.warnings = Messages(warnings);
   close(messages);
+  close(warnings);
   if (end.stopped) return end;
   if (waited != child) {
     end.status = status::kUsage;

@@ -47,6 +47,9 @@ struct EmbeddedInput {
 struct EmbeddedEnd {
   int status = 0;
   std::string message;  // what the run wrote to standard error
+  // The lines of standard output that start with "Warning", each once, in
+  // order (the rest of standard output, the listing, is left out).
+  std::string warnings;
   bool stopped = false;  // the receiver stopped the run
 };
 

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <new>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,6 +151,36 @@ TEST(EmbeddedRun, CancelKillsTheChild) {
   run.join();
   close(writer);
   EXPECT_TRUE(end.stopped);
+}
+
+// Eight threads of the caller, with runs in this process and in children
+// amid one another, get what each run gets alone. (A child copies the
+// process as it stands: no run of another thread may be half done in it.)
+TEST(EmbeddedRun, RunsOfSeveralCallerThreadsGetTheirOwnResults) {
+  std::vector<std::string> letters;
+  std::mt19937 random(7);
+  for (int i = 0; i < 50; ++i) {
+    std::string s;
+    for (int j = 0; j < 300 + i % 5 * 40; ++j) s += "ACGT"[random() % 4];
+    s.insert(static_cast<size_t>(i * 3), std::string(12 + i % 9, "ACGT"[i % 4]));
+    letters.push_back(s);
+  }
+  auto options = [](int i) {
+    std::vector<std::string> o = {"-res", std::to_string(i % 3)};
+    if (i % 5 == 0) o.insert(o.end(), {"-t", "2"});
+    return o;
+  };
+  std::vector<std::string> alone;
+  for (int i = 0; i < 200; ++i) alone.push_back(Lines(RunLibrary(options(i), Letters(letters[i % 50]))));
+  std::vector<std::string> together(alone.size());
+  std::atomic<int> next{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int i; (i = next++) < 200;) together[i] = Lines(RunLibrary(options(i), Letters(letters[i % 50])));
+    });
+  for (std::thread &t : threads) t.join();
+  EXPECT_EQ(together, alone);
 }
 
 TEST(EmbeddedRun, KnowsWhenThreadsAreAskedFor) {

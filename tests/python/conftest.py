@@ -161,8 +161,14 @@ def called(call):
 
 
 def expected_warnings(run: CliRun) -> List[str]:
-    """A successful run's standard error comes as a warning."""
-    return [run.stderr.rstrip("\n")] if run.stderr else []
+    """A successful run's standard error comes as a warning, then each line
+    of its standard output that starts with "Warning", once, without its
+    "Warning: "."""
+    lines = []
+    for line in run.stdout.splitlines():
+        if line.startswith("Warning") and line not in lines:
+            lines.append(line)
+    return ([run.stderr.rstrip("\n")] if run.stderr else []) + [line.removeprefix("Warning: ") for line in lines]
 
 
 # Sequences made up for the tests: random letters with approximate tandem
