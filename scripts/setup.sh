@@ -4,8 +4,10 @@
 #                            compiler, CMake, make and zlib
 #   scripts/setup.sh         that, and what the tests and checks need: GoogleTest,
 #                            the tools that read the outputs, the workflow's
-#                            tools, the package and manual page checks, and
-#                            clang with libFuzzer for the fuzz target
+#                            tools, the package and manual page checks,
+#                            clang with libFuzzer for the fuzz target, and
+#                            pybind11 and the system Python's headers, pytest,
+#                            setuptools, pip and venv for the Python module
 set -euo pipefail
 case "${1:-all}" in
   build | all) ;;
@@ -32,6 +34,15 @@ if [ "${1:-all}" = all ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
   compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
     need+=(libclang-rt-14-dev)
+  # The Python module, its tests, and its routes to install (Debian's
+  # interpreter /usr/bin/python3: the one on PATH may be another).
+  [ -e /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
+  [ -e /usr/lib/python3/dist-packages/pybind11/__init__.py ] || need+=(python3-pybind11)
+  [ -e /usr/bin/python3-config ] || need+=(python3-dev)
+  [ -e /usr/lib/python3/dist-packages/pytest/__init__.py ] || need+=(python3-pytest)
+  [ -e /usr/lib/python3/dist-packages/setuptools/__init__.py ] || need+=(python3-setuptools)
+  [ -e /usr/lib/python3/dist-packages/pip/__init__.py ] || need+=(python3-pip)
+  /usr/bin/python3 -c 'import ensurepip' >/dev/null 2>&1 || need+=(python3-venv)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
