@@ -41,7 +41,7 @@ def module(name, tls):
         include_dirs=["src"],
         define_macros=[("QUARN_VERSION", f'"{version}"'), ("QUARN_MODULE", name)],
         extra_compile_args=["-fno-semantic-interposition", tls],
-        libraries=["z"],
+        libraries=["z", "hts"],
         cxx_std=20,
     )
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what quarn needs, when it is missing, with apt-get.
 #   scripts/setup.sh build   what building and running quarn needs: a C++
-#                            compiler, CMake, make and zlib
+#                            compiler, CMake, make, zlib, htslib and pkg-config
 #   scripts/setup.sh         that, and what the tests and checks need: GoogleTest,
 #                            the tools that read the outputs, the workflow's
 #                            tools, the package and manual page checks,
@@ -18,6 +18,8 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 [ -e /usr/include/zlib.h ] || need+=(zlib1g-dev)
+[ -e /usr/include/htslib/hts.h ] || need+=(libhts-dev)
+command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 if [ "${1:-all}" = all ]; then
   [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
@@ -29,6 +31,7 @@ if [ "${1:-all}" = all ]; then
   command -v gt >/dev/null 2>&1 || need+=(genometools)
   command -v snakemake >/dev/null 2>&1 || need+=(snakemake)
   command -v samtools >/dev/null 2>&1 || need+=(samtools)
+  command -v tabix >/dev/null 2>&1 || need+=(tabix)
   command -v jq >/dev/null 2>&1 || need+=(jq)
   # The fuzz target: clang with libFuzzer.
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
