@@ -165,19 +165,31 @@ TEST(EmbeddedRun, RunsOfSeveralCallerThreadsGetTheirOwnResults) {
     s.insert(static_cast<size_t>(i * 3), std::string(12 + i % 9, "ACGT"[i % 4]));
     letters.push_back(s);
   }
-  auto options = [](int i) {
+  // ThreadSanitizer cannot follow a child that starts threads after a fork
+  // of a process with several: its build runs the runs of this process only.
+#ifdef __SANITIZE_THREAD__
+  constexpr bool kChildren = false;
+#else
+  constexpr bool kChildren = true;
+#endif
+  auto options = [&](int i) {
     std::vector<std::string> o = {"-res", std::to_string(i % 3)};
-    if (i % 5 == 0) o.insert(o.end(), {"-t", "2"});
+    if (kChildren && i % 5 == 0) o.insert(o.end(), {"-t", "2"});
     return o;
   };
   std::vector<std::string> alone;
-  for (int i = 0; i < 200; ++i) alone.push_back(Lines(RunLibrary(options(i), Letters(letters[i % 50]))));
+  // Each run's status and lines.
+  auto run = [&](int i) {
+    const Outcome o = RunLibrary(options(i), Letters(letters[i % 50]));
+    return std::to_string(o.end.status) + " " + Lines(o);
+  };
+  for (int i = 0; i < 200; ++i) alone.push_back(run(i));
   std::vector<std::string> together(alone.size());
   std::atomic<int> next{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&] {
-      for (int i; (i = next++) < 200;) together[i] = Lines(RunLibrary(options(i), Letters(letters[i % 50])));
+      for (int i; (i = next++) < 200;) together[i] = run(i);
     });
   for (std::thread &t : threads) t.join();
   EXPECT_EQ(together, alone);
