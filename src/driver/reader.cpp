@@ -100,14 +100,19 @@ int CopyToTemporary(int in, const char *path, std::int64_t &copied) {
   if (dir == nullptr || *dir == '\0') dir = "/tmp";
   std::string name = std::string(dir) + "/quarn-input-XXXXXX";
   std::vector<char> buffer(kChunk);
-  int out = mkstemp(name.data());
   auto fail = [&](const char *what) {
     std::fprintf(Err(), "Error: cannot copy '%s' to a temporary file in %s (%s: %s)\n", path, dir,
                  what, std::strerror(errno));
     EndRun(status::kNoTemporaryCopy, Closing::Head);
   };
-  if (out < 0) fail("mkstemp");
-  unlink(name.c_str());
+  // A file without a name, which no end of the process can leave behind;
+  // where the file system cannot make one, a named file unlinked at once.
+  int out = open(dir, O_TMPFILE | O_RDWR, 0600);
+  if (out < 0) {
+    out = mkstemp(name.data());
+    if (out < 0) fail("mkstemp");
+    unlink(name.c_str());
+  }
   copied = 0;
   for (;;) {
     ssize_t got = read(in, buffer.data(), buffer.size());
