@@ -310,8 +310,9 @@ EmbeddedEnd RunHere(const std::vector<std::string> &options, const EmbeddedInput
   // this process.
   for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGCHLD, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
     signal(sig, SIG_DFL);
-  // Every thread of the run writes its standard output through `stdout`.
-  static WarningLines warnings;
+  // Every thread of the run writes its standard output through `stdout`;
+  // this function never returns, so the filter lives as long as they do.
+  WarningLines warnings;
   warnings.fd = warningLines;
   FILE *out = warnings.Open();
   if (out == nullptr) _exit(status::kNoMemory);
