@@ -165,9 +165,11 @@ TEST(EmbeddedRun, RunsOfSeveralCallerThreadsGetTheirOwnResults) {
     s.insert(static_cast<size_t>(i * 3), std::string(12 + i % 9, "ACGT"[i % 4]));
     letters.push_back(s);
   }
-  // ThreadSanitizer cannot follow a child that starts threads after a fork
-  // of a process with several: its build runs the runs of this process only.
-#ifdef __SANITIZE_THREAD__
+  // The sanitizers' own locks do not survive a fork of a process with
+  // several threads (ThreadSanitizer cannot follow such a child, and the
+  // child of an AddressSanitizer build may wait on a lock another thread
+  // held): their builds run the runs of this process only.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
   constexpr bool kChildren = false;
 #else
   constexpr bool kChildren = true;
