@@ -239,9 +239,10 @@ TEST_P(RegionErrors, EndTheRunWithNothingKept) {
   EXPECT_FALSE(std::ifstream(dir + "/out.bed").good());
   // A malformed value ends the run in the walk over the options, as other
   // option values do, before the report is begun.
-  if (e.status != 40)
+  if (e.status != 40) {
     EXPECT_NE(ReadFile(dir + "/r.xml").find("<errorcode>" + std::to_string(e.status) + "</errorcode>"),
               std::string::npos);
+  }
 }
 
 const RegionError kRegionErrors[] = {
