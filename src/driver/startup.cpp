@@ -241,8 +241,8 @@ constexpr Option kOptions[] = {
      .arg = "n", .help = "with -indels: repeats whose alignment score is at least n (default 50)"},
     {.names = {"-region"}, .kind = Kind::Text, .target = AddRegion, .check = RegionWellFormed,
      .arg = "name[:from-to]",
-     .help = "with -fasta: search only this record, or its letters from..to (1-based);\n"
-             "                repeatable, one region per record"},
+     .help = "with -fasta, search only that record or those letters\n"
+             "                (1-based, inclusive; repeatable, one per record)"},
     // Diagnostics, not in the help text.
     {.names = {"-v"}, .kind = Kind::Flag, .target = &verbose, .setTo = 1},
     {.names = {"-vv"}, .kind = Kind::Flag, .target = &verbose, .setTo = 2},
