@@ -147,6 +147,9 @@ bool NoteFormatPath(const char *, const char *value) {
   return NoteOutputPath(slot, equals + 1);
 }
 
+// -region NAME[:FROM-TO]: whether the walk takes the value.
+bool RegionValue(const char *option, const char *value) { return RegionWellFormed(option, value); }
+
 // Set by -fasta; read by the checks once the walk is over.
 bool fastaGiven = false;
 
@@ -239,7 +242,7 @@ constexpr Option kOptions[] = {
      .help = "list repeats whose copies also differ by inserted and deleted letters"},
     {.names = {"-minscore"}, .kind = Kind::Integer, .target = &minScore, .check = AtLeastOne,
      .arg = "n", .help = "with -indels: repeats whose alignment score is at least n (default 50)"},
-    {.names = {"-region"}, .kind = Kind::Text, .target = AddRegion, .check = RegionWellFormed,
+    {.names = {"-region"}, .kind = Kind::Text, .target = AddRegion, .check = RegionValue,
      .arg = "name[:from-to]",
      .help = "with -fasta, search only that record or those letters\n"
              "                (1-based, inclusive; repeatable, one per record)"},
