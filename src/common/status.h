@@ -42,6 +42,10 @@ constexpr int kClosedStandardStream = 27;
 constexpr int kNoMemoryFactorCopies = 29;
 constexpr int kNoMemoryFactorBounds = 30;
 constexpr int kBadMaxError = 31;
+constexpr int kRegionValue = 40;             // malformed, or a record named twice
+constexpr int kRegionName = 41;              // no record of that name
+constexpr int kRegionRange = 42;             // FROM beyond the record's letters
+constexpr int kRegionOptions = 43;           // without -fasta, with -s, -from or -to
 constexpr int kNoMemoryCheckingRepeats = 44;
 constexpr int kTooManyErrors = 71;
 constexpr int kWriteFailed = 74;
@@ -87,6 +91,10 @@ inline constexpr Meaning kMeanings[] = {
     {29, "no memory for the factorization"},
     {30, "no memory for the factorization"},
     {31, "a -maxerr value that is not a number from 0 to 1"},
+    {40, "a -region value that is malformed, or names a record named by another -region"},
+    {41, "a -region record that is not in the input"},
+    {42, "a -region FROM beyond the letters of its record"},
+    {43, "-region without -fasta, or with -s, -from or -to"},
     {44, "no memory for checking the repeats"},
     {71, "too many errors for the sequence (-res too big)"},
     {74, "the output could not be written completely"},

@@ -21,6 +21,7 @@
 #include "common/params.h"
 #include "driver/progress.h"
 #include "driver/reader.h"
+#include "driver/regions.h"
 #include "exact/maxreps.h"
 #include "indels/seeds.h"
 #include "output/outputs.h"
@@ -84,6 +85,7 @@ void ProcessStretchInPlace(char *x, int begin, int end) {
 void EndIfBroken(FILE *file) {
   if (!std::ferror(file)) return;
   EndOnBrokenInput(Closing::Results);
+  EndOnRegionError(Closing::Results);
   std::fprintf(Err(), "Error: Cannot read file '%s'!\n", inputPath);
   EndRun(status::kCannotOpenInput, Closing::Results);
 }
@@ -273,12 +275,12 @@ void ProcessSeqFromCommandLine(const char *sequence) {
   QuarnFree(buffer);
 }
 
-int ProcessSeqFromFile(FILE *file) {
+int ProcessSeqFromFile(FILE *file, std::int64_t lettersLeftOut) {
   prevLetterCheck = 0;
   nrRep = 0;
   int c;
   std::int64_t run = 0;  // N's in a row up to the letter read last (counted up to gapLength)
-  for (int skipped = 0; skipped < from; ++skipped) {
+  for (std::int64_t skipped = lettersLeftOut; skipped < from; ++skipped) {
     c = RetrieveChar(file);
     if (EndsSequence(c)) {
       std::fprintf(Out(), "Warning: The sequence is shorter than FROM parameter (%d)\n\n", from + 1);
@@ -402,13 +404,15 @@ void ProcessFastaRecords(FILE *file) {
   do {
     ProgressRecord();
     if (ReadSeqName(file) == EOF) return;
+    const std::int64_t leftOut = StartRegionRecord();
     nrRep = 0;
     tooBigReps = 0;
     if (xmloutput) {
       std::fputs("<repetitions>\n", output_file);
       repetitionsOpen = 1;
     }
-    c = ProcessSeqFromFile(file);
+    c = ProcessSeqFromFile(file, leftOut);
+    EndRegionRecord();
     FinishSequence();
     if (xmloutput) {
       std::fputs("</repetitions>\n", output_file);

@@ -13,8 +13,9 @@
 void ProcessSeqFromCommandLine(const char *sequence);
 // Processes the next sequence of `file` (the whole plain file, or one FASTA
 // record whose name line has been read); returns EOF, or '>' (consumed) when
-// another record follows.
-int ProcessSeqFromFile(FILE *file);
+// another record follows. `lettersLeftOut`: letters of the record before the
+// first one `file` delivers (a -region range fetched by its index).
+int ProcessSeqFromFile(FILE *file, std::int64_t lettersLeftOut = 0);
 // Reads a FASTA name line (its '>' consumed) and reports the name; returns the
 // character that ended the line: '\n' (also for a carriage return and line
 // feed) or EOF.

@@ -27,6 +27,7 @@
 #include "driver/paths.h"
 #include "driver/progress.h"
 #include "driver/reader.h"
+#include "driver/regions.h"
 #include "driver/reset.h"
 #include "encoding/messages.h"
 #include "output/catalogs.h"
@@ -146,6 +147,9 @@ bool NoteFormatPath(const char *, const char *value) {
   return NoteOutputPath(slot, equals + 1);
 }
 
+// -region NAME[:FROM-TO]: whether the walk takes the value.
+bool RegionValue(const char *option, const char *value) { return RegionWellFormed(option, value); }
+
 // Set by -fasta; read by the checks once the walk is over.
 bool fastaGiven = false;
 
@@ -158,6 +162,7 @@ enum class Kind {
   Rate,      // a number from 0 to 1 into a double target; anything else ends the run
   File,      // the path of an output file, handed to the handler
   Format,    // FORMAT=FILE, handed to the handler; FILE "-" is standard output
+  Text,      // any other value, handed to the handler
 };
 
 // How many arguments an option of kind `kind` takes, its own name included.
@@ -237,6 +242,10 @@ constexpr Option kOptions[] = {
      .help = "list repeats whose copies also differ by inserted and deleted letters"},
     {.names = {"-minscore"}, .kind = Kind::Integer, .target = &minScore, .check = AtLeastOne,
      .arg = "n", .help = "with -indels: repeats whose alignment score is at least n (default 50)"},
+    {.names = {"-region"}, .kind = Kind::Text, .target = AddRegion, .check = RegionValue,
+     .arg = "name[:from-to]",
+     .help = "with -fasta, search only that record or those letters\n"
+             "                (1-based, inclusive; repeatable, one per record)"},
     // Diagnostics, not in the help text.
     {.names = {"-v"}, .kind = Kind::Flag, .target = &verbose, .setTo = 1},
     {.names = {"-vv"}, .kind = Kind::Flag, .target = &verbose, .setTo = 2},
@@ -259,7 +268,8 @@ consteval bool WellFormed() {
       case Kind::Real: fits = std::holds_alternative<float *>(t); break;
       case Kind::Rate: fits = std::holds_alternative<double *>(t); break;
       case Kind::File:
-      case Kind::Format: fits = std::holds_alternative<Handler>(t); break;
+      case Kind::Format:
+      case Kind::Text: fits = std::holds_alternative<Handler>(t); break;
     }
     if (!fits || (Arguments(o.kind) == 2) != (o.check != nullptr) || o.names[0] == nullptr)
       return false;
@@ -345,6 +355,7 @@ void Apply(const Option &o, const char *option, const char *value) {
       break;
     case Kind::File:
     case Kind::Format:
+    case Kind::Text:
       std::get<Handler>(o.target)(value);
       break;
   }
@@ -459,7 +470,7 @@ void WriteXmlParameters(bool commandLine, const char *sequence) {
 // Opens the sequence file and measures its text.
 FILE *OpenInput(const char *path) {
   std::int64_t length = 0;
-  FILE *file = OpenSequenceInput(path, length);
+  FILE *file = RegionsGiven() ? OpenRegionInput(path, length) : OpenSequenceInput(path, length);
   NoteInputFile(file);
   inputLength = ClampLength(length);
   return file;
@@ -575,6 +586,7 @@ std::int64_t givenSequenceLength = -1;  // SetGivenSequenceLength
 
   bool commandLine = false;
   fastaGiven = false;
+  ClearRegions();
   // The command line as the html page shows it: the program by its name,
   // without the options that change no result.
   std::vector<std::string> shown = {"quarn"};
@@ -599,6 +611,7 @@ std::int64_t givenSequenceLength = -1;  // SetGivenSequenceLength
   NoteRunForReport(shown, commandLine ? nullptr : input);
 
   if (xmloutput) WriteXmlHead();
+  CheckRegionOptions(fastaGiven, commandLine, from != 1 || to != -1);
   FILE *file = nullptr;
   if (commandLine)
     inputLength = ClampLength(givenSequenceLength >= 0 ? givenSequenceLength

@@ -268,6 +268,12 @@ QUARN_CATALOG_ROW(kGangstr)
 QUARN_CATALOG_ROW(kStraglr)
 #undef QUARN_CATALOG_ROW
 
+int LargestCatalogFlank() {
+  int largest = 0;
+  for (const Catalog &c : kCatalogs) largest = std::max(largest, c.flank);
+  return largest;
+}
+
 void ResetCatalogs() {
   for (Tally &tally : tallies) tally = Tally{};
 }

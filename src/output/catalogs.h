@@ -23,6 +23,8 @@ template <int Row> void WriteCatalogTail(FILE *out);
 
 // Clears the counts of every catalog (for a further run in the same process).
 void ResetCatalogs();
+// The largest flank a catalog needs around a locus, in letters.
+int LargestCatalogFlank();
 
 // The ID of a locus: <name>_<start>_<end>_<unit> with the 0-based start; over
 // 100 characters, the unit is cut to what fits and followed by _len<period>.

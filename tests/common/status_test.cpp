@@ -101,7 +101,8 @@ TEST(ExitStatuses, EveryNamedStatusHasAMeaning) {
                        status::kNoMemoryFactorBounds, status::kBadMaxError, status::kNoMemoryCheckingRepeats,
                        status::kTooManyErrors, status::kWriteFailed, status::kTooLong,
                        status::kNoMemoryHeads, status::kNoMemoryCarriedRun, status::kNoMemoryCarriedEnd,
-                       status::kNoMemory};
+                       status::kNoMemory, status::kRegionValue, status::kRegionName,
+                       status::kRegionRange, status::kRegionOptions};
   for (int code : named) {
     int reported = code & 0xff;  // what the system reports for the value passed to exit
     bool listed = false;

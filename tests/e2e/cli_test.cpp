@@ -49,6 +49,8 @@ const char kHelp[] =
     " -compound    : trgt writes book-ended loci as one compound locus: (A)n(AT)n\n"
     " -indels      : list repeats whose copies also differ by inserted and deleted letters\n"
     " -minscore n  : with -indels: repeats whose alignment score is at least n (default 50)\n"
+    " -region name[:from-to] : with -fasta, search only that record or those letters\n"
+    "                (1-based, inclusive; repeatable, one per record)\n"
     "\nExample:\n"
     "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n\n";
 
