@@ -10,6 +10,7 @@
 
 bool recordsWanted = false;
 bool copiesWanted = false;
+bool lettersWanted = false;
 constinit thread_local std::vector<RepRecord> *jobRecords = nullptr;
 std::int64_t sequenceLetters = 0;
 
@@ -122,14 +123,19 @@ void NoteN(std::int64_t position) {
     runs.push_back({static_cast<int>(position), static_cast<int>(position) + 1});
 }
 
+void KeepLetter(int c) { current.text.push_back(static_cast<char>(c)); }
+
 void NoteNs(const char *letters, std::int64_t n, std::int64_t first) {
   if (!recordsWanted) return;
+  if (lettersWanted) current.text.append(letters, static_cast<size_t>(n));
   for (std::int64_t i = 0; i < n; ++i)
     if (IsNLetter(letters[i])) NoteN(first + i);
 }
 
 void NoteNameByte(int c) {
-  if (!recordsWanted || nameEnded) return;
+  if (!recordsWanted) return;
+  if (lettersWanted) current.nameLine.push_back(static_cast<char>(c));
+  if (nameEnded) return;
   bool blank = c == ' ' || c == '\t' || c == '\r';
   if (blank)
     nameEnded = !current.name.empty();
@@ -158,6 +164,7 @@ void ResetRecords() {
   sequenceLetters = 0;
   recordsWanted = false;
   copiesWanted = false;
+  lettersWanted = false;
   jobRecords = nullptr;
 }
 

@@ -46,12 +46,20 @@ struct SequenceRecords {
   // Every run of letters N (either case) of the whole sequence, in order:
   // gaps and N's among the letters alike, also before -from and after -to.
   std::vector<GapSpan> nRuns;
+  // Kept only when lettersWanted: every letter of the whole sequence as
+  // read (also before -from and after -to), and its FASTA name line as read
+  // (without the line end).
+  std::string text;
+  std::string nameLine;
 };
 
 // Set when some -o format is written: only then are records collected.
 extern bool recordsWanted;
 // Set when the records also keep their copies as listed (copiesText). Per run.
 extern bool copiesWanted;
+// Set when the records also keep the letters of their sequence and its name
+// line (text, nameLine). Per run.
+extern bool lettersWanted;
 // Letters of the current sequence read so far (FASTA record or plain file).
 extern std::int64_t sequenceLetters;
 
@@ -84,13 +92,19 @@ void NoteNameByte(int c);
 // Notes the letter N at 0-based position `position` of the current sequence.
 void NoteN(std::int64_t position);
 // Notes the N's among the `n` letters at `letters`, the first at 0-based
-// position `first` of the current sequence.
+// position `first` of the current sequence (and keeps the letters when
+// lettersWanted).
 void NoteNs(const char *letters, std::int64_t n, std::int64_t first);
 // True for N and n.
 inline bool IsNLetter(int c) { return (c | 0x20) == 'n'; }
-// Counts the letter `c` of the current sequence.
+// Counts the letter `c` of the current sequence (and keeps it when
+// lettersWanted: KeepLetter).
+void KeepLetter(int c);
 inline void CountLetter(int c) {
-  if (recordsWanted && IsNLetter(c)) NoteN(sequenceLetters);
+  if (recordsWanted) {
+    if (IsNLetter(c)) NoteN(sequenceLetters);
+    if (lettersWanted) KeepLetter(c);
+  }
   sequenceLetters += 1;
 }
 

@@ -222,7 +222,9 @@ constexpr Option kOptions[] = {
     {.names = {"-o"}, .kind = Kind::Format, .target = AddOutput, .check = NoteFormatPath,
      .arg = "fmt=file",
      .help = "also write the results as fmt (bed, gff3, simplerepeat, trgt, eh, longtr,\n"
-             "                hipstr, gangstr, straglr, html) to file (- = stdout)"},
+             "                hipstr, gangstr, straglr, html, softmask, hardmask) to file\n"
+             "                (- = stdout; bed, gff3, trgt, softmask, hardmask: file.gz is\n"
+             "                compressed, bed, gff3 and trgt indexed)"},
     {.names = {"-nooverlap"}, .kind = Kind::Flag, .target = &noOverlap,
      .help = "the -o outputs keep no two overlapping repeats (the best of each overlap)"},
     {.names = {"-skipnames"}, .kind = Kind::Flag, .target = &skipBadNames,

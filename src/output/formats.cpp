@@ -6,10 +6,11 @@
 #include "output/html/html.h"
 
 const OutputFormat kOutputFormats[] = {
-    {"bed", nullptr, WriteBedSequence, nullptr, true},
-    {"gff3", WriteGff3Head, WriteGff3Sequence, nullptr, true},
+    {"bed", nullptr, WriteBedSequence, nullptr, true, GzipForm::BedIndexed},
+    {"gff3", WriteGff3Head, WriteGff3Sequence, nullptr, true, GzipForm::GffIndexed},
     {"simplerepeat", nullptr, WriteSimpleRepeatSequence, nullptr, true},
-    {"trgt", WriteCatalogHead<kTrgt>, WriteCatalogSequence<kTrgt>, WriteCatalogTail<kTrgt>},
+    {"trgt", WriteCatalogHead<kTrgt>, WriteCatalogSequence<kTrgt>, WriteCatalogTail<kTrgt>, false,
+     GzipForm::BedIndexed},
     {"eh", WriteCatalogHead<kEh>, WriteCatalogSequence<kEh>, WriteCatalogTail<kEh>},
     {"longtr", WriteCatalogHead<kLongtr>, WriteCatalogSequence<kLongtr>, WriteCatalogTail<kLongtr>},
     {"hipstr", WriteCatalogHead<kHipstr>, WriteCatalogSequence<kHipstr>, WriteCatalogTail<kHipstr>},
@@ -18,6 +19,8 @@ const OutputFormat kOutputFormats[] = {
     {"straglr", WriteCatalogHead<kStraglr>, WriteCatalogSequence<kStraglr>,
      WriteCatalogTail<kStraglr>},
     {"html", nullptr, WriteHtmlSequence, WriteHtmlTail},
+    {"softmask", nullptr, WriteSoftMaskSequence, nullptr, false, GzipForm::Bgzf, true},
+    {"hardmask", nullptr, WriteHardMaskSequence, nullptr, false, GzipForm::Bgzf, true},
 };
 const size_t kOutputFormatCount = sizeof kOutputFormats / sizeof kOutputFormats[0];
 
@@ -28,7 +31,7 @@ const OutputFormat *FindOutputFormat(const char *name, size_t length) {
   return nullptr;
 }
 
-const char *OutputFormatNames() { return "bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr, html"; }
+const char *OutputFormatNames() { return "bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr, html, softmask, hardmask"; }
 
 std::string CutUnit(const std::string &unit, int period, size_t room) {
   if (unit.size() <= room) return unit;

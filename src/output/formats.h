@@ -8,6 +8,12 @@
 
 #include "common/records.h"
 
+// What a file name ending in ".gz" makes of a format's file (standard output
+// and other names are written as text): text as for any other name; BGZF; or
+// BGZF with the tabix index of its lines, 0-based half-open (BED-like) or
+// 1-based inclusive (GFF-like).
+enum class GzipForm { Text, Bgzf, BedIndexed, GffIndexed };
+
 struct OutputFormat {
   const char *name;                                     // as given after -o
   void (*head)(FILE *out);                              // start of the file, or null
@@ -16,6 +22,8 @@ struct OutputFormat {
   // The file cannot hold two sequences of one name (its records are kept
   // sorted by sequence, or it declares each sequence once).
   bool uniqueNames = false;
+  GzipForm gzip = GzipForm::Text;
+  bool letters = false;  // the writer needs the letters of the sequence (text, nameLine)
 };
 
 extern const OutputFormat kOutputFormats[];
@@ -29,6 +37,8 @@ void WriteBedSequence(FILE *out, const SequenceRecords &seq);
 void WriteGff3Head(FILE *out);
 void WriteGff3Sequence(FILE *out, const SequenceRecords &seq);
 void WriteSimpleRepeatSequence(FILE *out, const SequenceRecords &seq);
+void WriteSoftMaskSequence(FILE *out, const SequenceRecords &seq);
+void WriteHardMaskSequence(FILE *out, const SequenceRecords &seq);
 
 // `unit` in at most `room` characters: a longer unit keeps what fits
 // before "_len<period>" (at least one letter), unless that would not

@@ -13,6 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include <htslib/bgzf.h>
+#include <htslib/tbx.h>
+
 #include "common/params.h"
 #include "common/status.h"
 #include "common/fatal.h"
@@ -30,6 +33,17 @@ struct Destination {
   std::string target;  // the file the twin replaces (a symbolic link resolved)
   FILE *file;
   bool started;      // the format's head is written
+  mode_t mode = 0;   // of the file written through a twin
+  // The file is written compressed (a name ending in ".gz"): the twin above
+  // takes the text, which becomes the BGZF twin `packed` (and the index twin
+  // `packedIndex`, to be named `target` + `indexSuffix`) when the run
+  // succeeds.
+  GzipForm gzip = GzipForm::Text;
+  std::string packed = std::string();
+  std::string packedIndex = std::string();
+  const char *indexSuffix = "";
+  std::int64_t longest = 0;  // letters of the longest sequence written
+  bool uniqueNames = false;  // the format's, or an index that needs each name once
   // Left out with -skipnames for a name met before: sequences, repetitions.
   long long skippedSequences = 0;
   long long skippedReps = 0;
@@ -43,7 +57,7 @@ FILE *realStdout = nullptr;  // the standard output the run started with, when r
 RecordReceiver receiver = nullptr;  // SetRecordReceiver
 
 // The temporary twins as C strings, for removal from a signal handler.
-constexpr int kMaxTwins = 16;
+constexpr int kMaxTwins = 64;
 char *twins[kMaxTwins];
 volatile std::sig_atomic_t twinCount = 0;
 
@@ -94,9 +108,28 @@ void RememberTwin(const std::string &temp) {
   EndRun(status::kOutputOption, Closing::None);
 }
 
+// A new temporary file next to `target`, with mode `mode`, remembered for
+// removal; its descriptor, or -1 with errno set.
+int MakeTwin(const std::string &target, mode_t mode, std::string &name) {
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  // A name of its own length, so that any name the file may have fits.
+  name = dir + ".quarn-XXXXXX";
+  int fd = mkstemp(name.data());
+  if (fd < 0) return -1;
+  RememberTwin(name);
+  if (fchmod(fd, mode) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 // Opens the temporary twin of `d.path` next to the file it will replace, with
 // the mode the file has or would get; a path that exists as something other
-// than a regular file (a device, a pipe) is written in place.
+// than a regular file (a device, a pipe) is written in place, as text.
 void OpenFile(Destination &d) {
   d.target = d.path;
   struct stat info;
@@ -110,6 +143,7 @@ void OpenFile(Destination &d) {
   if (stat(d.target.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) CannotCreate(d.path, EISDIR);
     if (!S_ISREG(info.st_mode)) {
+      d.gzip = GzipForm::Text;
       d.file = std::fopen(d.path.c_str(), "w");
       if (d.file == nullptr) CannotCreate(d.path, errno);
       return;
@@ -120,19 +154,68 @@ void OpenFile(Destination &d) {
     umask(mask);
     mode = 0666 & ~mask;
   }
-  size_t slash = d.target.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : d.target.substr(0, slash + 1);
-  // A name of its own length, so that any name the file may have fits.
-  std::string temp = dir + ".quarn-XXXXXX";
-  int fd = mkstemp(temp.data());
+  d.mode = mode;
+  int fd = MakeTwin(d.target, mode, d.temp);
   if (fd < 0) CannotCreate(d.path, errno);
-  d.temp = temp;
-  RememberTwin(temp);
-  if (fchmod(fd, mode) != 0 || (d.file = fdopen(fd, "w")) == nullptr) {
+  if ((d.file = fdopen(fd, "w")) == nullptr) {
     int error = errno;
     close(fd);
     CannotCreate(d.path, error);
   }
+}
+
+// Copies the lines of the text file `from` to `to`: with `metaFirst` the
+// lines that start with '#' first and then the others, each in its order.
+bool CopyLines(const std::string &from, BGZF *to, bool metaFirst) {
+  FILE *in = std::fopen(from.c_str(), "r");
+  if (in == nullptr) return false;
+  bool good = true;
+  char *line = nullptr;
+  size_t room = 0;
+  for (int pass = 0; pass < (metaFirst ? 2 : 1) && good; ++pass) {
+    std::rewind(in);
+    ssize_t n;
+    while (good && (n = getline(&line, &room, in)) > 0) {
+      bool meta = line[0] == '#';
+      if (!metaFirst || meta == (pass == 0))
+        good = bgzf_write(to, line, static_cast<size_t>(n)) == n;
+    }
+    good = good && std::ferror(in) == 0;
+  }
+  std::free(line);
+  return std::fclose(in) == 0 && good;
+}
+
+// Makes the BGZF twin of the text twin of `d` and its index twin; false
+// (with a message) when that fails.
+bool Pack(Destination &d) {
+  int fd = MakeTwin(d.target, d.mode, d.packed);
+  BGZF *out = fd < 0 ? nullptr : bgzf_dopen(fd, "w");
+  if (out == nullptr) {
+    if (fd >= 0) close(fd);
+    std::fprintf(stderr, "Error: cannot create output file '%s': %s\n", d.path.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  bool good = CopyLines(d.temp, out, d.gzip == GzipForm::GffIndexed);
+  good = bgzf_close(out) == 0 && good;
+  if (!good) {
+    std::fprintf(stderr, "Error: cannot write output file '%s'\n", d.path.c_str());
+    return false;
+  }
+  if (d.gzip == GzipForm::Bgzf) return true;
+  // Tabix's own index reaches positions below 2^29; a longer sequence takes
+  // the CSI index, with its usual smallest bin of 2^14.
+  const bool csi = d.longest >= (std::int64_t{1} << 29);
+  d.indexSuffix = csi ? ".csi" : ".tbi";
+  fd = MakeTwin(d.target, d.mode, d.packedIndex);
+  if (fd >= 0) close(fd);
+  const tbx_conf_t &conf = d.gzip == GzipForm::BedIndexed ? tbx_conf_bed : tbx_conf_gff;
+  if (fd < 0 || tbx_index_build3(d.packed.c_str(), d.packedIndex.c_str(), csi ? 14 : 0, 1, &conf) != 0) {
+    std::fprintf(stderr, "Error: cannot index output file '%s'\n", d.path.c_str());
+    return false;
+  }
+  return true;
 }
 
 void Start(Destination &d) {
@@ -177,6 +260,9 @@ void AddOutput(const char *value) {
   }
   destinations.push_back(Destination{format, eq + 1, "", "", nullptr, false});
   Destination &d = destinations.back();
+  const size_t n = d.path.size();
+  if (n > 3 && d.path.compare(n - 3, 3, ".gz") == 0) d.gzip = format->gzip;
+  if (format->letters) lettersWanted = true;
   if (d.path == "-") {
     // Set before the banner by the look-ahead over the command line.
     if (realStdout == nullptr) OptionError(value, "standard output is already in use");
@@ -184,6 +270,9 @@ void AddOutput(const char *value) {
   } else {
     OpenFile(d);
   }
+  // An index holds the lines of a name together.
+  d.uniqueNames = format->uniqueNames || d.gzip == GzipForm::BedIndexed ||
+                  d.gzip == GzipForm::GffIndexed;
   recordsWanted = true;
 }
 
@@ -196,11 +285,12 @@ void WriteSequenceRecords(SequenceRecords &seq) {
   if (noOverlap) KeepNonOverlapping(seq.reps);
   if (receiver != nullptr) receiver(seq);
   bool uniqueNames = std::any_of(destinations.begin(), destinations.end(),
-                                 [](const Destination &d) { return d.format->uniqueNames; });
+                                 [](const Destination &d) { return d.uniqueNames; });
   bool again = uniqueNames && !namesMet.insert(seq.name).second;
   for (Destination &d : destinations) {
     Start(d);
-    if (again && d.format->uniqueNames) {
+    d.longest = std::max(d.longest, seq.letters);
+    if (again && d.uniqueNames) {
       if (skipBadNames) {
         d.skippedSequences += 1;
         d.skippedReps += static_cast<long long>(seq.reps.size());
@@ -248,14 +338,30 @@ bool CloseOutputs(bool keep) {
   }
   keep = keep && !failed;
   for (Destination &d : destinations) {
+    if (keep && !d.temp.empty() && d.gzip != GzipForm::Text && !Pack(d)) {
+      failed = true;
+      keep = false;
+    }
+  }
+  for (Destination &d : destinations) {
     if (d.temp.empty()) continue;
-    if (keep && std::rename(d.temp.c_str(), d.target.c_str()) != 0) {
+    // A compressed file replaces its target, and its index the index beside
+    // it (an index of the other kind left there would be taken instead).
+    bool packed = d.gzip != GzipForm::Text;
+    std::string index = d.target + d.indexSuffix;
+    if (keep && (std::rename((packed ? d.packed : d.temp).c_str(), d.target.c_str()) != 0 ||
+                 (!d.packedIndex.empty() && std::rename(d.packedIndex.c_str(), index.c_str()) != 0))) {
       std::fprintf(stderr, "Error: cannot create output file '%s': %s\n", d.path.c_str(),
                    std::strerror(errno));
       failed = true;
       keep = false;
     }
-    if (!keep) unlink(d.temp.c_str());
+    if (keep && !d.packedIndex.empty())
+      unlink((d.target + (std::strcmp(d.indexSuffix, ".tbi") == 0 ? ".csi" : ".tbi")).c_str());
+    if (!keep || packed) unlink(d.temp.c_str());
+    if (!keep)
+      for (const std::string &twin : {d.packed, d.packedIndex})
+        if (!twin.empty()) unlink(twin.c_str());
     d.temp.clear();
   }
   // Standard output kept for an -o output that an error cut short.

@@ -291,7 +291,7 @@ TEST_P(OptionErrors, EndBeforeAnySequenceIsRead) {
 
 const ErrorCase kErrorCases[] = {
     {"NoEquals", {"-o", "bed"}, "Error: -o bed: expected FORMAT=FILE\n", true},
-    {"UnknownFormat", {"-o", "vcf=x"}, "Error: -o vcf=x: unknown format (known: bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr, html)\n", true},
+    {"UnknownFormat", {"-o", "vcf=x"}, "Error: -o vcf=x: unknown format (known: bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr, html, softmask, hardmask)\n", true},
     {"NoFile", {"-o", "gff3="}, "Error: -o gff3=: no file given\n", true},
     {"MissingDirectory", {"-o", "bed=x.bed", "-o", "gff3=missing/out.gff3"},
      "Error: cannot create output file 'missing/out.gff3': No such file or directory\n", true},
@@ -300,7 +300,7 @@ const ErrorCase kErrorCases[] = {
     {"TwiceStandardOutput", {"-o", "bed=-", "-o", "gff3=-"},
      "Error: -o gff3=-: another output already goes to standard output\n", false},
     {"UnknownFormatToStandardOutput", {"-o", "x=-"},
-     "Error: -o x=-: unknown format (known: bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr, html)\n", false},
+     "Error: -o x=-: unknown format (known: bed, gff3, simplerepeat, trgt, eh, longtr, hipstr, gangstr, straglr, html, softmask, hardmask)\n", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outputs, OptionErrors, ::testing::ValuesIn(kErrorCases),
