@@ -35,7 +35,7 @@ struct TextSource {
   gzFile gz = nullptr;    // set when the text is gzip-compressed (read by zlib)
   bool blocked = false;   // set instead when it is BGZF through and through,
   BGZF *bgzf = nullptr;   // ... read by this once the first read opens it
-  hts_tpool *pool = nullptr;  // the threads that decompress its blocks (-t n)
+  hts_tpool *pool = nullptr;  // the threads that decompress its blocks to read them (-t n)
   std::int64_t delivered = 0;  // bytes of text read from bgzf so far
   std::int64_t measured = 0;  // bytes of text learned at start
   std::int64_t left = 0;      // bytes still to deliver
@@ -241,13 +241,13 @@ bool BlocksAsZlibReadsThem(const TextSource &s, off_t from, off_t to, std::int64
   return true;
 }
 
-// The length of the text of BGZF data, decompressed block by block on the
-// source's threads; -1 when anything in it is not plain BGZF that zlib would
-// read to the same text (broken data, a member of plain gzip, a trailer the
-// library does not check), for zlib's own measure to judge.
-std::int64_t MeasureBgzf(const TextSource &s) {
-  BGZF *bgzf = OpenBgzf(s);
-  if (bgzf == nullptr) return -1;
+// The length of the text of BGZF data, decompressed block by block; -1 when
+// anything in it is not plain BGZF that zlib would read to the same text
+// (broken data, a member of plain gzip, a trailer the library does not
+// check), for zlib's own measure to judge. On one thread: htslib 1.16 loses
+// memory of its thread pool on each block that fails, and broken data is
+// what the measure finds. Closes `bgzf`, a reader of the data not yet read.
+std::int64_t MeasureBgzf(const TextSource &s, BGZF *bgzf) {
   std::int64_t length = 0;
   off_t checked = 0;  // the compressed bytes checked so far
   bool clean = true;
@@ -257,10 +257,9 @@ std::int64_t MeasureBgzf(const TextSource &s) {
       break;
     }
     if (bgzf->block_length == 0) break;
-    // With threads, the block's own place and size; without, the library has
-    // read up to the block's end, from where the last block ended (empty
-    // blocks between them are passed over either way).
-    off_t end = bgzf->mt != nullptr ? bgzf->block_address + bgzf->block_clength : htell(bgzf->fp);
+    // The library has read up to the block's end, from where the last block
+    // ended (passing over empty blocks between them).
+    off_t end = htell(bgzf->fp);
     if (!BlocksAsZlibReadsThem(s, checked, end, bgzf->block_length)) {
       clean = false;
       break;
@@ -361,20 +360,23 @@ int CloseText(void *cookie) {
 
 // Sets `length` to the length of the gzip text of `s` and makes `s` ready to
 // read it: BGZF data (the library tells it by its header) through the
-// library, on -t threads when the run has more than one; other gzip data,
-// and BGZF data the library does not read as zlib would, through zlib.
+// library, read on -t threads when the run has more than one; other gzip
+// data, and BGZF data the library does not read as zlib would, through zlib.
 void OpenCompressed(TextSource &s, std::int64_t &length) {
-  BGZF *probe = OpenBgzf(s);
-  bool blocked = probe != nullptr && bgzf_compression(probe) == bgzf;
-  if (probe != nullptr) bgzf_close(probe);
-  if (blocked) {
+  BGZF *reader = OpenBgzf(s);
+  if (reader != nullptr && bgzf_compression(reader) != bgzf) {
+    bgzf_close(reader);
+    reader = nullptr;
+  }
+  if (reader != nullptr) {
     // The library's messages: the run words its own.
     hts_set_log_level(HTS_LOG_OFF);
-    if (threads > 1) s.pool = hts_tpool_init(threads);
-    length = MeasureBgzf(s);
+    length = MeasureBgzf(s, reader);
     s.blocked = length >= 0;
-    if (s.blocked) return;
-    ReleaseBgzf(s);
+    if (s.blocked) {
+      if (threads > 1) s.pool = hts_tpool_init(threads);
+      return;
+    }
   }
   length = MeasureGzip(s.fd, s.base, s.path.c_str());
   s.gz = OpenGzip(s.fd, s.base, s.path.c_str());

@@ -156,7 +156,6 @@ TEST(Reader, GzipDataBrokenAfterItsMeasureEndsTheRun) {
 // delivers (the first read whole, nothing of the failed one) and the run
 // ends with zlib's message. Exits with 1 when the text differs.
 [[noreturn]] void ReadBgzfDamagedAfterMeasure() {
-  threads = 4;
   std::string path = MakeTempDir() + "/seq.fa.gz";
   std::string text = ">r\n" + Letters(600000) + "\n";
   std::string data = Bgzf(text);
