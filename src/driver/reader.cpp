@@ -5,6 +5,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <htslib/bgzf.h>
+#include <htslib/hfile.h>
+#include <htslib/hts.h>
+#include <htslib/thread_pool.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/params.h"
 #include "common/status.h"
 #include "common/streams.h"
 
@@ -26,7 +31,12 @@ constexpr std::size_t kChunk = std::size_t{1} << 18;
 struct TextSource {
   int fd = -1;            // the file, or its temporary copy
   bool ownsFd = false;    // fd is not standard input
-  gzFile gz = nullptr;    // set when the text is gzip-compressed
+  off_t base = 0;         // where the data starts in fd
+  gzFile gz = nullptr;    // set when the text is gzip-compressed (read by zlib)
+  bool blocked = false;   // set instead when it is BGZF through and through,
+  BGZF *bgzf = nullptr;   // ... read by this once the first read opens it
+  hts_tpool *pool = nullptr;  // the threads that decompress its blocks to read them (-t n)
+  std::int64_t delivered = 0;  // bytes of text read from bgzf so far
   std::int64_t measured = 0;  // bytes of text learned at start
   std::int64_t left = 0;      // bytes still to deliver
   bool probed = false;    // the byte after the measured text was looked for
@@ -188,7 +198,122 @@ std::int64_t MeasureGzip(int fd, off_t base, const char *path) {
   return length;
 }
 
+// A BGZF reader of the data, decompressing on the source's threads when it
+// has some; null when the library cannot open it (zlib then reads the data,
+// or says why it cannot).
+BGZF *OpenBgzf(const TextSource &s) {
+  int copy = dup(s.fd);
+  if (copy < 0) return nullptr;
+  BGZF *bgzf = lseek(copy, s.base, SEEK_SET) == s.base ? bgzf_dopen(copy, "r") : nullptr;
+  if (bgzf == nullptr) {
+    close(copy);
+    return nullptr;
+  }
+  if (s.pool != nullptr && bgzf_thread_pool(bgzf, s.pool, 0) != 0) {
+    bgzf_close(bgzf);
+    return nullptr;
+  }
+  return bgzf;
+}
+
+void ReleaseBgzf(TextSource &s) {
+  if (s.bgzf != nullptr) bgzf_close(s.bgzf);
+  if (s.pool != nullptr) hts_tpool_destroy(s.pool);
+  s.bgzf = nullptr;
+  s.pool = nullptr;
+}
+
+std::uint32_t LittleEndian32(const unsigned char *p) {
+  return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+// The library checks each block's data against its CRC but, unlike zlib,
+// neither its stated length nor the header flags beyond the extra field. So
+// that BGZF data reads exactly as zlib would read it, the compressed bytes
+// [from, to) of the data must be blocks whose flags are the extra field
+// alone, empty ones (stated length 0) and, when `last` >= 0, a last one that
+// states `last` bytes.
+bool BlocksAsZlibReadsThem(const TextSource &s, off_t from, off_t to, std::int64_t last) {
+  while (from < to) {
+    unsigned char head[18], size[4];
+    if (pread(s.fd, head, sizeof head, s.base + from) != sizeof head || head[3] != 4) return false;
+    off_t end = from + (head[16] | head[17] << 8) + 1;
+    if (end > to || pread(s.fd, size, sizeof size, s.base + end - 4) != sizeof size) return false;
+    std::uint32_t stated = end == to && last >= 0 ? static_cast<std::uint32_t>(last) : 0;
+    if (LittleEndian32(size) != stated) return false;
+    from = end;
+  }
+  return true;
+}
+
+// The length of the text of BGZF data, decompressed block by block; -1 when
+// anything in it is not plain BGZF that zlib would read to the same text
+// (broken data, a member of plain gzip, a trailer the library does not
+// check), for zlib's own measure to judge. On one thread: htslib 1.16 loses
+// memory of its thread pool on each block that fails, and broken data is
+// what the measure finds. Closes `bgzf`, a reader of the data not yet read.
+std::int64_t MeasureBgzf(const TextSource &s, BGZF *bgzf) {
+  std::int64_t length = 0;
+  off_t checked = 0;  // the compressed bytes checked so far
+  bool clean = true;
+  for (;;) {
+    if (bgzf_read_block(bgzf) != 0 || bgzf->is_gzip) {
+      clean = false;
+      break;
+    }
+    if (bgzf->block_length == 0) break;
+    // The library has read up to the block's end, from where the last block
+    // ended (passing over empty blocks between them).
+    off_t end = htell(bgzf->fp);
+    if (!BlocksAsZlibReadsThem(s, checked, end, bgzf->block_length)) {
+      clean = false;
+      break;
+    }
+    length += bgzf->block_length;
+    checked = end;
+  }
+  bgzf_close(bgzf);
+  struct stat info;
+  if (!clean || fstat(s.fd, &info) != 0 || !BlocksAsZlibReadsThem(s, checked, info.st_size - s.base, -1))
+    return -1;
+  return length;
+}
+
+// Reading BGZF data failed (it changed since its measure): zlib takes over
+// where the library stopped, so that the text up to the damage and the
+// message are the ones zlib gives.
+void ContinueWithZlib(TextSource &s) {
+  s.blocked = false;
+  ReleaseBgzf(s);
+  s.gz = OpenGzip(s.fd, s.base, s.path.c_str());
+  std::vector<char> skipped(kChunk);
+  for (std::int64_t left = s.delivered; left > 0;) {
+    int got = gzread(s.gz, skipped.data(), static_cast<unsigned>(std::min<std::int64_t>(left, kChunk)));
+    if (got <= 0) {
+      s.failure = GzipFailure(s.gz, s.path);
+      s.broken = !s.failure.empty();
+      return;
+    }
+    left -= got;
+  }
+}
+
 ssize_t ReadRaw(TextSource &s, char *buffer, std::size_t size) {
+  if (s.blocked) {
+    // Opened at the first read: a file damaged in place after its measure
+    // is found as soon as zlib's reader would find it.
+    if (s.bgzf == nullptr) s.bgzf = OpenBgzf(s);
+    ssize_t got = s.bgzf != nullptr ? bgzf_read(s.bgzf, buffer, size) : -1;
+    if (got >= 0) {
+      s.delivered += got;
+      return got;
+    }
+    ContinueWithZlib(s);
+    if (s.broken) {
+      errno = EIO;
+      return -1;
+    }
+  }
   if (s.gz == nullptr) {
     ssize_t got;
     do got = read(s.fd, buffer, size);
@@ -231,10 +356,35 @@ int CloseText(void *cookie) {
     std::fprintf(Out(), "Warning: file '%s' grew while it was read; only its first %lld bytes were read\n",
                 s.path.c_str(), static_cast<long long>(s.measured));
   int status = s.gz != nullptr && gzclose(s.gz) != Z_OK ? -1 : 0;
+  ReleaseBgzf(s);
   if (s.ownsFd && close(s.fd) != 0) status = -1;
   s.gz = nullptr;
   s.fd = -1;
   return status;
+}
+
+// Sets `length` to the length of the gzip text of `s` and makes `s` ready to
+// read it: BGZF data (the library tells it by its header) through the
+// library, read on -t threads when the run has more than one; other gzip
+// data, and BGZF data the library does not read as zlib would, through zlib.
+void OpenCompressed(TextSource &s, std::int64_t &length) {
+  BGZF *reader = OpenBgzf(s);
+  if (reader != nullptr && bgzf_compression(reader) != bgzf) {
+    bgzf_close(reader);
+    reader = nullptr;
+  }
+  if (reader != nullptr) {
+    // The library's messages: the run words its own.
+    hts_set_log_level(HTS_LOG_OFF);
+    length = MeasureBgzf(s, reader);
+    s.blocked = length >= 0;
+    if (s.blocked) {
+      if (threads > 1) s.pool = hts_tpool_init(threads);
+      return;
+    }
+  }
+  length = MeasureGzip(s.fd, s.base, s.path.c_str());
+  s.gz = OpenGzip(s.fd, s.base, s.path.c_str());
 }
 
 }  // namespace
@@ -264,10 +414,8 @@ FILE *OpenSequenceInput(const char *path, std::int64_t &length) {
   source.path = path;
   source.fd = fd;
   source.ownsFd = fd != STDIN_FILENO || !standardInput;
-  if (StartsWithGzipMagic(fd, base)) {
-    length = MeasureGzip(fd, base, path);
-    source.gz = OpenGzip(fd, base, path);
-  }
+  source.base = base;
+  if (StartsWithGzipMagic(fd, base)) OpenCompressed(source, length);
   source.measured = length;
   source.left = length;
 

@@ -2,8 +2,9 @@
 // place; standard input ("-") and any other stream (a pipe, a FIFO, a device)
 // is first copied whole to an unlinked temporary file, since the run needs the
 // size before the first window. Either is decompressed on the fly when it
-// starts with the gzip magic bytes. The text is measured at start, and the
-// stream never delivers more than that many bytes.
+// starts with the gzip magic bytes; BGZF data (blocked gzip) on the run's
+// threads. The text is measured at start, and the stream never delivers more
+// than that many bytes.
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,7 @@
 #include "common/params.h"
 #include "common/status.h"
 #include "driver/reader.h"
+#include "support/bgzf_text.h"
 #include "support/run_quarn.h"
 
 namespace {
@@ -50,19 +51,21 @@ std::string GrewWarning(const std::string &path, int bytes) {
 
 TEST(Reader, DeliversNoMoreThanTheMeasuredBytes) {
   const std::string text = ">r\n" + Letters(1000) + "\n";
-  for (bool gzip : {false, true}) {
+  enum Form { Plain, Gzip, Bgzf };
+  for (Form form : {Plain, Gzip, Bgzf}) {
     for (bool grows : {false, true}) {
-      SCOPED_TRACE(std::string(gzip ? "gzip" : "plain") + (grows ? ", grows" : ""));
+      SCOPED_TRACE(std::string(form == Plain ? "plain" : form == Gzip ? "gzip" : "BGZF") +
+                   (grows ? ", grows" : ""));
       std::string path = MakeTempDir() + "/seq.fa";
-      if (gzip)
-        WriteGzip(path, text, "wb");
-      else
-        WriteFile(path, text);
+      if (form == Gzip) WriteGzip(path, text, "wb");
+      if (form == Plain) WriteFile(path, text);
+      if (form == Bgzf) WriteFile(path, ::Bgzf(text, {500}));
       std::int64_t length = 0;
       FILE *file = OpenSequenceInput(path.c_str(), length);
       EXPECT_EQ(length, static_cast<std::int64_t>(text.size()));
-      if (grows && gzip) WriteGzip(path, Letters(5000), "ab");
-      if (grows && !gzip) Append(path, Letters(5000));
+      if (grows && form == Gzip) WriteGzip(path, Letters(5000), "ab");
+      if (grows && form == Plain) Append(path, Letters(5000));
+      if (grows && form == Bgzf) Append(path, ::Bgzf(Letters(5000)));
       EXPECT_EQ(ReadAll(file), text);
       ::testing::internal::CaptureStdout();
       std::fclose(file);
@@ -148,6 +151,32 @@ TEST(Reader, GzipDataBrokenAfterItsMeasureEndsTheRun) {
               "is truncated\n</results>\n<errorcode>18</errorcode>\n</quarn>\n$");
 }
 
+// BGZF data damaged in place after its measure, in a block that the second
+// read of the stream reaches: the stream delivers what zlib's reader
+// delivers (the first read whole, nothing of the failed one) and the run
+// ends with zlib's message. Exits with 1 when the text differs.
+[[noreturn]] void ReadBgzfDamagedAfterMeasure() {
+  std::string path = MakeTempDir() + "/seq.fa.gz";
+  std::string text = ">r\n" + Letters(600000) + "\n";
+  std::string data = Bgzf(text);
+  WriteFile(path, data);
+  std::int64_t length = 0;
+  FILE *file = OpenSequenceInput(path.c_str(), length);
+  // The block that holds the text from byte 400000 on (blocks hold 65280).
+  size_t block = BgzfBlocks(data)[400000 / 65280];
+  int fd = open(path.c_str(), O_WRONLY);
+  if (pwrite(fd, "\xff", 1, static_cast<off_t>(block + 18)) != 1) std::exit(2);
+  close(fd);
+  SetInputFile(path.c_str());
+  if (ReadAll(file) != text.substr(0, 262144)) std::exit(1);
+  EndOnBrokenInput(Closing::None);
+  std::exit(0);
+}
+
+TEST(Reader, BgzfDataBrokenAfterItsMeasureReadsAsZlibReadsIt) {
+  EXPECT_EXIT(ReadBgzfDamagedAfterMeasure(), ::testing::ExitedWithCode(18),
+              "^Error: the gzip data of file '.*/seq.fa.gz' is corrupt \\(invalid block type\\)\n$");
+}
 
 // Standard input redirected from a file is read in place, from where the
 // file stands; exits with 0 when the text is the file's from its fourth byte.

@@ -1,7 +1,8 @@
 // The input read whatever way it comes: a plain file, gzip data (one member
-// or several) under any name, standard input given as "-", and a pipe given
-// by path. Every way gives the run of the plain file, to the byte; broken
-// gzip data ends the run with its own message and status.
+// or several) under any name, BGZF data (on one thread or several), standard
+// input given as "-", and a pipe given by path. Every way gives the run of
+// the plain file, to the byte; broken gzip data ends the run with its own
+// message and status, the same for BGZF data.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bgzf_text.h"
 #include "support/run_quarn.h"
 
 namespace {
@@ -38,9 +40,18 @@ std::string GzipMembers(const std::string &text) {
   return Gzip(text.substr(0, a)) + Gzip("") + Gzip(text.substr(a, b - a)) + Gzip(text.substr(b));
 }
 
-enum class Way { File, GzipFile, MembersFile, StdinPlain, StdinGzip, DevStdinPipe };
-const char *const kWayNames[] = {"plain file", "gzip file", "gzip members file", "plain on stdin",
-                                 "gzip on stdin", "gzip members on a pipe as /dev/stdin"};
+// Two BGZF files one after the other, as cat joins them (the closing block
+// of the first inside), their blocks cut at arbitrary bytes.
+std::string BgzfJoined(const std::string &text) {
+  size_t half = text.size() / 2, rest = text.size() - half;
+  return Bgzf(text.substr(0, half), {half / 3}) + Bgzf(text.substr(half), {rest / 2});
+}
+
+enum class Way { File, GzipFile, MembersFile, StdinPlain, StdinGzip, DevStdinPipe, BgzfFile, StdinBgzf };
+const char *const kWayNames[] = {"plain file",     "gzip file",
+                                 "gzip members file", "plain on stdin",
+                                 "gzip on stdin",  "gzip members on a pipe as /dev/stdin",
+                                 "BGZF file",      "BGZF on stdin"};
 
 struct Outcome {
   RunResult run;
@@ -56,7 +67,9 @@ Outcome RunWay(Way way, std::vector<std::string> args, const std::string &text) 
   std::string bytes = text;
   if (way == Way::GzipFile || way == Way::StdinGzip) bytes = Gzip(text);
   if (way == Way::MembersFile || way == Way::DevStdinPipe) bytes = GzipMembers(text);
-  bool piped = way == Way::StdinPlain || way == Way::StdinGzip || way == Way::DevStdinPipe;
+  if (way == Way::BgzfFile || way == Way::StdinBgzf) bytes = BgzfJoined(text);
+  bool piped = way == Way::StdinPlain || way == Way::StdinGzip || way == Way::DevStdinPipe ||
+               way == Way::StdinBgzf;
   for (auto &a : args)
     if (a == "@") a = way == Way::DevStdinPipe ? "/dev/stdin" : piped ? "-" : dir + "/seq.txt";
   if (!piped) WriteFile(dir + "/seq.txt", bytes);
@@ -120,17 +133,29 @@ const Case kCases[] = {
 
 class EveryWay : public ::testing::TestWithParam<Case> {};
 
+void ExpectSameRun(const Outcome &o, const Outcome &plain) {
+  EXPECT_EQ(o.run.out, plain.run.out);
+  EXPECT_EQ(o.run.err, plain.run.err);
+  EXPECT_EQ(o.run.status, plain.run.status);
+  EXPECT_EQ(o.xml, plain.xml);
+  EXPECT_EQ(o.filter, plain.filter);
+}
+
 TEST_P(EveryWay, GivesThePlainFileRun) {
   const Case &c = GetParam();
   Outcome plain = RunWay(Way::File, c.args, c.text);
-  for (Way way : {Way::GzipFile, Way::MembersFile, Way::StdinPlain, Way::StdinGzip, Way::DevStdinPipe}) {
-    Outcome o = RunWay(way, c.args, c.text);
+  for (Way way : {Way::GzipFile, Way::MembersFile, Way::StdinPlain, Way::StdinGzip, Way::DevStdinPipe,
+                  Way::BgzfFile, Way::StdinBgzf}) {
     SCOPED_TRACE(kWayNames[static_cast<int>(way)]);
-    EXPECT_EQ(o.run.out, plain.run.out);
-    EXPECT_EQ(o.run.err, plain.run.err);
-    EXPECT_EQ(o.run.status, plain.run.status);
-    EXPECT_EQ(o.xml, plain.xml);
-    EXPECT_EQ(o.filter, plain.filter);
+    ExpectSameRun(RunWay(way, c.args, c.text), plain);
+  }
+  // BGZF data is decompressed on the run's threads.
+  std::vector<std::string> threaded = {"-t", "4"};
+  threaded.insert(threaded.end(), c.args.begin(), c.args.end());
+  Outcome plainThreaded = RunWay(Way::File, threaded, c.text);
+  for (Way way : {Way::BgzfFile, Way::StdinBgzf}) {
+    SCOPED_TRACE(kWayNames[static_cast<int>(way)] + std::string(" with -t 4"));
+    ExpectSameRun(RunWay(way, threaded, c.text), plainThreaded);
   }
 }
 
@@ -199,6 +224,51 @@ TEST(BrokenGzip, EndsTheRunWithItsOwnMessage) {
     RunResult piped = RunQuarnWithInput({"-fasta", "-"}, b.bytes, dir);
     EXPECT_EQ(piped.status, 18);
     EXPECT_EQ(piped.err, std::regex_replace(b.err, std::regex("@"), "-"));
+  }
+}
+
+// BGZF data damaged in a block of its middle, cut, or followed by bytes
+// that are no gzip member: the message and status are the ones of gzip data
+// damaged alike, on one thread and on several. Some of these damages (the
+// stated length of a block, its header flags) pass the CRC of the block's
+// data.
+TEST(BrokenBgzf, EndsTheRunAsBrokenGzipDoes) {
+  std::string data = Bgzf(LargeFasta());
+  std::vector<size_t> blocks = BgzfBlocks(data);
+  ASSERT_GE(blocks.size(), 4u);
+  size_t mid = blocks[blocks.size() / 2], next = blocks[blocks.size() / 2 + 1];
+  auto damaged = [&](size_t at, char mask) {
+    std::string d = data;
+    d[at] = static_cast<char>(d[at] ^ mask);
+    return d;
+  };
+  std::string badType = data;
+  badType[mid + 18] = '\xff';  // the first deflate block of the middle one: an invalid type
+  const std::string corrupt = "Error: the gzip data of file 'seq.fa.gz' is corrupt (";
+  struct Broken {
+    const char *name;
+    std::string bytes;
+    std::string err;
+  } cases[] = {
+      {"cut in a block", data.substr(0, mid + 100), "Error: the gzip data of file 'seq.fa.gz' is truncated\n"},
+      {"bad block type", badType, corrupt + "invalid block type)\n"},
+      {"wrong check value", damaged(next - 8, 0x55), corrupt + "incorrect data check)\n"},
+      {"wrong stated length", damaged(next - 4, 0x01), corrupt + "incorrect length check)\n"},
+      {"reserved header flag", damaged(mid + 3, 0x20), corrupt + "unknown header flags set)\n"},
+      {"wrong length of the closing block", damaged(data.size() - 1, 0x01), corrupt + "incorrect length check)\n"},
+      {"plain FASTA after the data", data + ">s\nACGT\n",
+       corrupt + "the data from byte offset " + std::to_string(data.size()) + " on is not a gzip member)\n"},
+  };
+  for (const Broken &b : cases) {
+    for (const char *threads : {"1", "4"}) {
+      SCOPED_TRACE(b.name + std::string(", -t ") + threads);
+      std::string dir = MakeTempDir();
+      WriteFile(dir + "/seq.fa.gz", b.bytes);
+      RunResult r = RunQuarn({"-t", threads, "-fasta", "seq.fa.gz"}, dir);
+      EXPECT_EQ(r.status, 18);
+      EXPECT_EQ(r.err, b.err);
+      EXPECT_EQ(r.out, Banner());
+    }
   }
 }
 
