@@ -28,6 +28,8 @@ with the same values and checks:
     indels=True    repetitions whose copies also differ by insertions and
                    deletions; minscore=n their least alignment score
     threads=n      the search on n threads; the result is that of one thread
+    region="chr1:1,000-2,000" (scan; or a list of them) only those records
+                   and ranges, as -region (1-based, inclusive)
     fasta=True     (scan) the file holds FASTA records; by default a file
                    whose first byte is '>' does
 
@@ -117,7 +119,8 @@ class Repeat:
         return self.copies_text.split(" ")
 
 
-# The options by keyword: the command line's name, and whether it is a flag.
+# The options by keyword: the command line's name, and whether it is a flag
+# (None: a value that may be given more than once, as a list).
 _OPTIONS = {
     "res": ("-res", False),
     "minperiod": ("-minperiod", False),
@@ -135,6 +138,7 @@ _OPTIONS = {
     "indels": ("-indels", True),
     "minscore": ("-minscore", False),
     "threads": ("-t", False),
+    "region": ("-region", None),
 }
 
 
@@ -146,7 +150,13 @@ def _arguments(call: str, options: dict) -> List[str]:
         name, flag = _OPTIONS[key]
         if value is None:
             continue
-        if flag:
+        if flag is None:
+            values = [value] if isinstance(value, str) else list(value)
+            if not all(isinstance(v, str) for v in values):
+                raise TypeError(f"{call}(): {key} takes a string or a list of strings")
+            for v in values:
+                args += [name, v]
+        elif flag:
             if not isinstance(value, bool):
                 raise TypeError(f"{call}(): {key} takes True or False, not {type(value).__name__}")
             if value:

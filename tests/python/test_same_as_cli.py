@@ -2,10 +2,12 @@
 line for line and field for field, for a table of inputs and option sets;
 the copies they give are those of the text listing."""
 
+import subprocess
+
 import pytest
 
 import quarn
-from conftest import INPUT_NAMES, assert_same_as_bed, called, expected_warnings, listed_copies, run_cli
+from conftest import BINARY, FIXTURES, INPUT_NAMES, assert_same_as_bed, called, expected_warnings, listed_copies, run_cli
 
 OPTION_SETS = {
     "exact": {},
@@ -87,3 +89,15 @@ def test_copies_are_those_of_the_listing(inputs, tmp_path, name, options):
         # The score is the column after the copies' number.
         assert sorted((r.start + 1, r.end, r.align_score) for r in found) == sorted(
             (a, b, int(fields[4])) for a, b, _, fields in listed)
+
+
+@pytest.mark.parametrize("regions", ["chr1", ["chr2:5-", "chr1:3-60"]])
+def test_scan_of_regions_gives_the_command_lines_repetitions(tmp_path, regions):
+    path = FIXTURES / "outputs.fa"
+    given = [regions] if isinstance(regions, str) else regions
+    bed = tmp_path / "regions.bed"
+    args = [BINARY, "-fasta", "-res", "1"] + [a for r in given for a in ("-region", r)]
+    subprocess.run(args + ["-o", f"bed={bed}", str(path)], check=True, capture_output=True)
+    found = [r for _, repeats in quarn.scan(path, res=1, region=regions) for r in repeats]
+    assert found
+    assert_same_as_bed(found, bed.read_text())
