@@ -491,7 +491,9 @@ void CheckRegionOptions(bool fasta, bool commandLine, bool rangeGiven) {
 
 FILE *OpenRegionInput(const char *path, std::int64_t &length) {
   FILE *file = nullptr;
-  if (OpenIndex(path, indexed)) {
+  // A masked output holds every letter of its records, which the ranges an
+  // index fetches do not give: the file is then read whole.
+  if (!lettersWanted && OpenIndex(path, indexed)) {
     PrepareIndexed(indexed, path, length);
     cookie_io_functions_t io = {ReadIndexed, nullptr, nullptr, CloseIndexedStream};
     file = fopencookie(&indexed, "r", io);

@@ -5,6 +5,7 @@
 // ranges that do not fit the file end the run before anything is kept.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <set>
@@ -211,6 +212,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(kRegionCases),
                        ::testing::Values(Layout::Plain, Layout::PlainIndexed, Layout::Gzip,
                                          Layout::GzipWithFai, Layout::Bgzip, Layout::BgzipIndexed)));
+
+// A masked output holds the whole record of a region, masked where its
+// range lists repetitions, with an index or without one.
+class RegionMasks : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(RegionMasks, HoldTheWholeRecord) {
+  const std::string dir = MakeTempDir();
+  const std::string input = WriteGenome(GetParam(), dir);
+  const std::string plain = WriteGenome(Layout::Plain, MakeTempDir());
+  auto masked = [&](const std::string &in, const std::string &out) {
+    RunResult r = RunQuarn({"-fasta", "-region", "recA:1230-1400", "-o", "softmask=" + out, in});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ReadFile(out);
+  };
+  const std::string region = masked(input, dir + "/m.fa");
+  EXPECT_EQ(region, masked(plain, dir + "/reference.fa"));
+  // Every letter of recA (more than the range and the margin an index
+  // fetch takes), in upper or lower case, and some masked.
+  std::string letters, record;
+  bool in = false;
+  std::istringstream lines(ReadFile(plain));
+  for (std::string line; std::getline(lines, line);) {
+    if (line[0] == '>') in = line.substr(1, 4) == "recA";
+    else if (in) record += line;
+  }
+  std::istringstream got(region);
+  for (std::string line; std::getline(got, line);)
+    if (line[0] != '>') letters += line;
+  ASSERT_EQ(letters.size(), record.size());
+  for (size_t i = 0; i < letters.size(); ++i)
+    ASSERT_EQ(std::toupper(letters[i]), std::toupper(record[i])) << i;
+  EXPECT_NE(letters.find_first_of("acgt"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, RegionMasks,
+                         ::testing::Values(Layout::Plain, Layout::PlainIndexed, Layout::BgzipIndexed));
 
 // Names and ranges that do not fit: the message, the status, and no output
 // kept; the XML report carries the status.
