@@ -35,7 +35,9 @@
   X(bool, compoundLoci, false)             \
   X(double, maxError, -1.0)                  \
   X(bool, indelsWanted, false)             \
-  X(int, minScore, 50)
+  X(int, minScore, 50)                      \
+  X(int, drawsBefore, 0)                     \
+  X(bool, countDraws, false)
 
 #define QUARN_DEFINE(type, name, value) type name = value;
 #define QUARN_SET_BACK(type, name, value) name = value;

@@ -48,6 +48,8 @@ extern bool compoundLoci;
 extern bool indelsWanted;
 // -minscore: the least alignment score of a repetition with indels.
 extern int minScore;
+extern int drawsBefore;     // -draws: the draws for ambiguous bases made before the input's first letter
+extern bool countDraws;     // -countdraws: the draws of each sequence are counted, nothing is searched
 
 // Sets the defaults of lim, minperiod, maxperiod, minexponent, minsize, maxsize.
 void init_limits();

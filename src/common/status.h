@@ -47,6 +47,7 @@ constexpr int kRegionName = 41;              // no record of that name
 constexpr int kRegionRange = 42;             // FROM beyond the record's letters
 constexpr int kRegionOptions = 43;           // without -fasta, with -s, -from or -to
 constexpr int kNoMemoryCheckingRepeats = 44;
+constexpr int kCountDrawsOptions = 45;       // -countdraws with an output or -region
 constexpr int kTooManyErrors = 71;
 constexpr int kWriteFailed = 74;
 constexpr int kTooLong = 100;
@@ -96,6 +97,7 @@ inline constexpr Meaning kMeanings[] = {
     {42, "a -region FROM beyond the letters of its record"},
     {43, "-region without -fasta, or with -s, -from or -to"},
     {44, "no memory for checking the repeats"},
+    {45, "-countdraws with -o, -xmloutput, -filter or -region"},
     {71, "too many errors for the sequence (-res too big)"},
     {74, "the output could not be written completely"},
     {100, "a sequence too long to be numbered; no memory for saving the repetitions"},

@@ -49,6 +49,7 @@ char *NewSequenceBuffer(std::int64_t letters) {
 // Runs the per-window steps on the framed window, here or in a job.
 void ProcessWindow(char *window, int length, int last) {
   ProgressLetters(static_cast<std::int64_t>(start_pstn) + length);
+  PlaceRegionDraws(window, length);
   if (JobsStarted())
     QueueWindow(window, length, last);
   else

@@ -14,13 +14,17 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/params.h"
+#include "common/random.h"
 #include "common/records.h"
 #include "common/status.h"
 #include "common/streams.h"
+#include "common/window.h"
+#include "driver/draws.h"
 #include "driver/reader.h"
 #include "output/catalogs.h"
 
@@ -37,6 +41,9 @@ struct Region {
   bool found = false;
   std::int64_t letters = -1;   // the record's letters (with an index)
   std::int64_t leftOut = 0;    // letters before the first one delivered (with an index)
+  // The draws a run over the whole file makes before FROM; -1 while the
+  // file is read up to there (without an index).
+  std::int64_t draws = -1;
 };
 
 // One line of a FASTA index: a record's name, letters, the offset of its
@@ -59,6 +66,9 @@ std::vector<Region> regions;  // in the order given
 // the records has not yet started: the stream reads ahead of that reader.
 std::deque<std::size_t> delivered;
 std::size_t current = 0;  // the region of the record being read
+// Whether the draws of the record being read are still to be set to those
+// of a run over the whole file, at its first window that draws.
+bool drawsPending = false;
 
 // A failure the stream found: its message and status.
 struct StreamFailure {
@@ -145,6 +155,9 @@ struct FilterSource {
   Region *region = nullptr;  // the record being delivered
   std::int64_t letters = 0;  // ... and its letters so far
   const char *path = "";
+  // The draws of every record read, delivered or not, as a run over the
+  // whole file makes them; made once the run's parameters are set.
+  std::optional<DrawCounter> draws;
 };
 FilterSource filter;
 
@@ -156,9 +169,18 @@ bool RecordEnded(FilterSource &f) {
   return false;
 }
 
+// The end of a record read, delivered or not: its region knows its draws.
+void DrawsEnded(FilterSource &f) {
+  if (!f.draws) return;
+  f.draws->EndSequence();
+  if (f.region != nullptr) f.region->draws = f.draws->Watched();
+}
+
 // A name line is complete (without its line end at the end of the file).
 void NameEnded(FilterSource &f) {
   f.region = RegionNamed(FirstWord(f.pending.substr(1)));
+  if (!f.draws) f.draws.emplace(DrawCounter::RunRules(true));
+  f.draws->StartSequence(f.region != nullptr ? f.region->first - 1 : -1);
   if (f.region == nullptr) {
     f.pending.clear();
     f.mode = FilterSource::Skip;
@@ -175,6 +197,7 @@ void NameEnded(FilterSource &f) {
 // record was not met.
 bool FileEnded(FilterSource &f) {
   if (f.mode == FilterSource::Name) NameEnded(f);
+  DrawsEnded(f);
   if (f.mode == FilterSource::Keep && !RecordEnded(f)) return false;
   f.mode = FilterSource::Done;
   for (const Region &r : regions)
@@ -229,9 +252,11 @@ ssize_t ReadFiltered(void *cookie, char *out, std::size_t size) {
     const char *mark = static_cast<const char *>(std::memchr(from, '>', avail));
     std::size_t n = mark == nullptr ? avail : static_cast<std::size_t>(mark - from);
     if (f.mode == FilterSource::Skip) {
+      if (f.draws) f.draws->Text(from, n);
       f.at += n;
     } else {
       n = std::min(n, size - done);
+      if (f.draws && f.mode == FilterSource::Keep) f.draws->Text(from, n);
       std::memcpy(out + done, from, n);
       if (f.mode == FilterSource::Keep)
         f.letters += static_cast<std::int64_t>(n) - std::count(from, from + n, '\n') -
@@ -241,6 +266,7 @@ ssize_t ReadFiltered(void *cookie, char *out, std::size_t size) {
     }
     if (f.at < f.end && f.buffer[f.at] == '>') {
       if (f.mode == FilterSource::Keep && !RecordEnded(f)) return fail();
+      DrawsEnded(f);
       f.mode = FilterSource::Name;
       f.region = nullptr;
       f.pending.assign(1, '>');
@@ -270,6 +296,11 @@ struct IndexedSource {
   std::string pending;
   std::size_t pendingAt = 0;
   bool failed = false;
+  const char *path = "";
+  // The draws of the records before line `drawsLine`, as a run over the
+  // whole file makes them: counted when a region first needs them.
+  std::optional<DrawCounter> draws;
+  std::size_t drawsLine = 0;
 };
 IndexedSource indexed;
 
@@ -414,6 +445,47 @@ ssize_t ReadIndexed(void *cookie, char *out, std::size_t size) {
   return static_cast<ssize_t>(done);
 }
 
+// Feeds the letters [0, count) of the record `name` to `counter`; false on a
+// read error.
+bool FeedLetters(IndexedSource &s, const std::string &name, std::int64_t count, DrawCounter &counter) {
+  for (std::int64_t at = 0; at < count;) {
+    const std::int64_t last = std::min(count, at + (std::int64_t{1} << 20)) - 1;
+    hts_pos_t got = 0;
+    char *letters = faidx_fetch_seq64(s.fai, name.c_str(), at, last, &got);
+    const bool whole = letters != nullptr && got == last - at + 1;
+    if (whole) counter.Text(letters, static_cast<std::size_t>(got));
+    std::free(letters);
+    if (!whole) return false;
+    at = last + 1;
+  }
+  return true;
+}
+
+// The draws a run over the whole file makes before the letter FROM of
+// region k, read through the index: every record before it, and its own
+// letters up to `upTo` and a gap's length beyond, which settle the stretch
+// that holds FROM wherever a window there draws.
+std::int64_t IndexedDraws(IndexedSource &s, std::size_t k, std::int64_t upTo) {
+  const Region &r = regions[k];
+  const std::size_t line = s.line[k];
+  if (!s.draws) s.draws.emplace(DrawCounter::RunRules(true));
+  bool read = true;
+  for (; read && s.drawsLine < line; ++s.drawsLine) {
+    const IndexLine &l = s.lines[s.drawsLine];
+    s.draws->StartSequence();
+    read = FeedLetters(s, l.name, l.letters, *s.draws);
+    s.draws->EndSequence();
+  }
+  DrawCounter own = *s.draws;
+  own.StartSequence(r.first - 1);
+  if (read) read = FeedLetters(s, r.name, std::min(s.lines[line].letters, upTo + gapLength), own);
+  if (!read) {
+    std::fprintf(Err(), "Error: Cannot read file '%s'!\n", s.path);
+    EndRun(status::kCannotOpenInput, Closing::Results);
+  }
+  return own.Watched();
+}
+
 int CloseIndexedStream(void *cookie) {
   CloseIndexed(*static_cast<IndexedSource *>(cookie));
   return 0;
@@ -473,6 +545,7 @@ void ClearRegions() {
   regions.clear();
   delivered.clear();
   current = 0;
+  drawsPending = false;
   failure = {};
 }
 
@@ -494,6 +567,7 @@ FILE *OpenRegionInput(const char *path, std::int64_t &length) {
   // A masked output holds every letter of its records, which the ranges an
   // index fetches do not give: the file is then read whole.
   if (!lettersWanted && OpenIndex(path, indexed)) {
+    indexed.path = path;
     PrepareIndexed(indexed, path, length);
     cookie_io_functions_t io = {ReadIndexed, nullptr, nullptr, CloseIndexedStream};
     file = fopencookie(&indexed, "r", io);
@@ -520,7 +594,22 @@ std::int64_t StartRegionRecord() {
   toWasSpecified = r.last >= 0;
   to = toWasSpecified ? static_cast<int>(std::min<std::int64_t>(r.last, INT_MAX)) : inputLength;
   sequenceLetters = r.leftOut;
+  drawsPending = true;
   return r.leftOut;
+}
+
+void PlaceRegionDraws(const char *window, int length) {
+  if (!drawsPending || length < 2 * static_cast<std::int64_t>(minperiod)) return;
+  const char *end = window + length;
+  if (std::find_if(window, end, [](char c) { return c == 'N' || c == 'n'; }) == end) return;
+  drawsPending = false;
+  const Region &r = regions[current];
+  std::int64_t draws = r.draws;
+  if (indexed.fai != nullptr)
+    draws = IndexedDraws(indexed, current, static_cast<std::int64_t>(start_pstn) + length);
+  else if (draws < 0 && filter.draws)
+    draws = filter.draws->Watched();  // the stream is still in this record
+  threadDraws = DrawsAfter(drawsBefore + std::max<std::int64_t>(draws, 0));
 }
 
 void EndRegionRecord() {

@@ -39,6 +39,10 @@ FILE *OpenRegionInput(const char *path, std::int64_t &length);
 // before the first one the stream delivers (their count is also where
 // sequenceLetters starts). Returns 0 and changes nothing without regions.
 std::int64_t StartRegionRecord();
+// Before a window of that record is searched: at its first window that
+// draws for ambiguous bases, the draws become those a run over the whole
+// file has made at the record's FROM (and -draws before it).
+void PlaceRegionDraws(const char *window, int length);
 // At the end of that record, before it is finished: the record's letters
 // count those the stream left out after the range.
 void EndRegionRecord();

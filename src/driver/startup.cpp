@@ -24,9 +24,11 @@
 #include "driver/input.h"
 #include "driver/jobs.h"
 #include "common/params.h"
+#include "common/random.h"
 #include "driver/paths.h"
 #include "driver/progress.h"
 #include "driver/reader.h"
+#include "driver/draws.h"
 #include "driver/regions.h"
 #include "driver/reset.h"
 #include "encoding/messages.h"
@@ -248,6 +250,14 @@ constexpr Option kOptions[] = {
      .arg = "name[:from-to]",
      .help = "with -fasta, search only that record or those letters\n"
              "                (1-based, inclusive; repeatable, one per record)"},
+    {.names = {"-countdraws"}, .kind = Kind::Flag, .target = &countDraws,
+     .help = "no search: for each sequence, its name and the draws for N's\n"
+             "                made before it and in it (for -draws)",
+     .onPage = false},
+    {.names = {"-draws"}, .kind = Kind::Integer, .target = &drawsBefore, .check = AtLeastZero,
+     .arg = "n",
+     .help = "start after n draws for N's (as -countdraws gives them), for a run\n"
+             "                over the later records of a file"},
     // Diagnostics, not in the help text.
     {.names = {"-v"}, .kind = Kind::Flag, .target = &verbose, .setTo = 1},
     {.names = {"-vv"}, .kind = Kind::Flag, .target = &verbose, .setTo = 2},
@@ -390,6 +400,8 @@ bool OutputGoesToStdout(int argc, char **argv) {
     }
     if (o->kind == Kind::Sequence) break;
     if (o->kind == Kind::Format && NamesStandardOutput(argv[i + 1])) return true;
+    // The table of -countdraws takes standard output.
+    if (std::strcmp(argv[i], "-countdraws") == 0) return true;
     i += Arguments(o->kind);
   }
   return false;
@@ -614,6 +626,7 @@ std::int64_t givenSequenceLength = -1;  // SetGivenSequenceLength
 
   if (xmloutput) WriteXmlHead();
   CheckRegionOptions(fastaGiven, commandLine, from != 1 || to != -1);
+  CheckDrawOptions(OutputsGiven() || xmloutput || showjunk, RegionsGiven());
   FILE *file = nullptr;
   if (commandLine)
     inputLength = ClampLength(givenSequenceLength >= 0 ? givenSequenceLength
@@ -623,6 +636,8 @@ std::int64_t givenSequenceLength = -1;  // SetGivenSequenceLength
   givenSequenceLength = -1;
   CheckParameters(commandLine);
   if (xmloutput) WriteXmlParameters(commandLine, input);
+  if (countDraws) CountDrawsAndEnd(file, input, input);
+  threadDraws = DrawsAfter(drawsBefore);
   ProgressStart(inputLength);
   if (commandLine || situation == 0) ProgressRecord();
 

@@ -244,6 +244,10 @@ void RouteStandardOutput() {
   textReport = false;
 }
 
+FILE *RoutedStandardOutput() { return realStdout; }
+
+bool OutputsGiven() { return !destinations.empty(); }
+
 void AddOutput(const char *value) {
   const char *eq = std::strchr(value, '=');
   if (eq == nullptr) OptionError(value, "expected FORMAT=FILE");

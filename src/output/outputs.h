@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Whether the -o value `value` sends its format to standard output.
@@ -12,8 +13,12 @@ bool NamesStandardOutput(const char *value);
 // else the program writes there to standard error; called before the first
 // byte is written.
 void RouteStandardOutput();
+// The standard output the run started with, once routed; null before.
+FILE *RoutedStandardOutput();
 // Applies -o FORMAT=FILE: checks it and creates the file's temporary twin.
 void AddOutput(const char *value);
+// Whether an -o output has been added.
+bool OutputsGiven();
 
 // Writes the records of one sequence to every -o output (without the
 // overlapping ones when -nooverlap asks so).

@@ -102,7 +102,7 @@ TEST(ExitStatuses, EveryNamedStatusHasAMeaning) {
                        status::kTooManyErrors, status::kWriteFailed, status::kTooLong,
                        status::kNoMemoryHeads, status::kNoMemoryCarriedRun, status::kNoMemoryCarriedEnd,
                        status::kNoMemory, status::kRegionValue, status::kRegionName,
-                       status::kRegionRange, status::kRegionOptions};
+                       status::kRegionRange, status::kRegionOptions, status::kCountDrawsOptions};
   for (int code : named) {
     int reported = code & 0xff;  // what the system reports for the value passed to exit
     bool listed = false;

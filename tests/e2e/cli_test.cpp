@@ -53,6 +53,10 @@ const char kHelp[] =
     " -minscore n  : with -indels: repeats whose alignment score is at least n (default 50)\n"
     " -region name[:from-to] : with -fasta, search only that record or those letters\n"
     "                (1-based, inclusive; repeatable, one per record)\n"
+    " -countdraws  : no search: for each sequence, its name and the draws for N's\n"
+    "                made before it and in it (for -draws)\n"
+    " -draws n     : start after n draws for N's (as -countdraws gives them), for a run\n"
+    "                over the later records of a file\n"
     "\nExample:\n"
     "quarn -res 3 -exp 3.0 -from 10000 -to 12000 ecolim52.fas\n\n";
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <set>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/letters_with_ns.h"
 #include "support/run_quarn.h"
 
 namespace {
@@ -52,10 +54,11 @@ enum class Layout { Plain, PlainIndexed, Gzip, GzipWithFai, Bgzip, BgzipIndexed 
 const char *const kLayoutNames[] = {"plain",      "plain with .fai",  "gzip",
                                     "gzip with .fai (no .gzi)", "bgzip", "bgzip with .fai and .gzi"};
 
-// Writes the genome in `layout` into a fresh directory; returns its path.
-std::string WriteGenome(Layout layout, const std::string &dir) {
+// Writes the genome (`text`, or Genome()) in `layout` into a fresh
+// directory; returns its path.
+std::string WriteGenome(Layout layout, const std::string &dir, const std::string &text = "") {
   const std::string plain = dir + "/plain.fa";
-  WriteFile(plain, Genome());
+  WriteFile(plain, text.empty() ? Genome() : text);
   std::string path = plain, command;
   switch (layout) {
     case Layout::Plain: break;
@@ -248,6 +251,70 @@ TEST_P(RegionMasks, HoldTheWholeRecord) {
 
 INSTANTIATE_TEST_SUITE_P(E2E, RegionMasks,
                          ::testing::Values(Layout::Plain, Layout::PlainIndexed, Layout::BgzipIndexed));
+
+// Records with N's outside gaps (and runs of up to 20).
+std::string GenomeWithNs() {
+  std::mt19937 random(28);
+  std::string text;
+  for (int k = 1; k <= 4; ++k) {
+    const std::string s = LettersWithNs(random, 3000, 20);
+    text += ">q" + std::to_string(k) + " with N's\n";
+    for (size_t i = 0; i < s.size(); i += 60) text += s.substr(i, 60) + "\n";
+  }
+  return text;
+}
+
+// The listing's lines of the record `name` for the repetitions within
+// [first, last].
+std::vector<std::string> RowsWithin(const std::string &out, const std::string &name, long first,
+                                    long last) {
+  std::vector<std::string> rows;
+  std::istringstream listing(ListingOf(out, name));
+  for (std::string line; std::getline(listing, line);) {
+    long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), " %ld -> %ld :", &from, &to) == 2 && from >= first && to <= last)
+      rows.push_back(line);
+  }
+  return rows;
+}
+
+// With single N's, a region draws for them as the run over the whole file
+// (without -from/-to) does at its letters: the repetitions away from the
+// range's ends are that run's, letter for letter.
+class RegionDraws
+    : public ::testing::TestWithParam<std::tuple<std::vector<std::string>, Layout>> {};
+
+TEST_P(RegionDraws, AreThoseOfTheWholeFileRun) {
+  const auto &[options, layout] = GetParam();
+  SCOPED_TRACE(kLayoutNames[static_cast<int>(layout)]);
+  const std::string genome = GenomeWithNs();
+  const std::string input = WriteGenome(layout, MakeTempDir(), genome);
+  const std::string plain = WriteGenome(Layout::Plain, MakeTempDir(), genome);
+  auto run = [&](std::vector<std::string> extra, const std::string &path) {
+    std::vector<std::string> args = {"-fasta"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(path);
+    return RunQuarn(args);
+  };
+  RunResult whole = run({}, plain);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  RunResult region = run({"-region", "q2:1101-2400", "-region", "q4:1001-"}, input);
+  ASSERT_EQ(region.status, 0) << region.err;
+  const auto q2 = RowsWithin(whole.out, "q2", 1250, 2250);
+  const auto q4 = RowsWithin(whole.out, "q4", 1150, 3000);
+  EXPECT_GT(q2.size() + q4.size(), 10u);
+  EXPECT_EQ(RowsWithin(region.out, "q2", 1250, 2250), q2);
+  EXPECT_EQ(RowsWithin(region.out, "q4", 1150, 3000), q4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, RegionDraws,
+    ::testing::Combine(::testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"-gaps", "10", "-t", "3"},
+                                         std::vector<std::string>{"-win", "400", "-draws", "5"}),
+                       ::testing::Values(Layout::Plain, Layout::PlainIndexed, Layout::Gzip,
+                                         Layout::BgzipIndexed)));
 
 // Names and ranges that do not fit: the message, the status, and no output
 // kept; the XML report carries the status.

@@ -1,7 +1,10 @@
 """Writes the small genomes the workflow test runs on (fixed seed):
 alpha.fa, several records (one without letters, one of four letters, soft
 masked stretches) without any N; beta.fa, whose only N's are runs of 30
-(gaps for -gaps 20); gamma.fa, whose second record holds an X."""
+(gaps for -gaps 20); gamma.fa, whose second record holds an X; delta.fa,
+whose records hold single N's, inside tandem arrays among them (a run
+replaces them at random, so each job must draw as one run over the genome
+does)."""
 
 import random
 import sys
@@ -19,6 +22,14 @@ def tandem(unit, letters, substitutions=0):
     for _ in range(substitutions):
         i = rng.randrange(len(text))
         text[i] = rng.choice([c for c in "ACGT" if c != text[i]])
+    return "".join(text)
+
+
+def with_ns(letters, count):
+    """`letters` with `count` of them turned into N."""
+    text = list(letters)
+    for i in rng.sample(range(len(text)), count):
+        text[i] = "N"
     return "".join(text)
 
 
@@ -58,4 +69,12 @@ write(f"{out}/beta.fa", [
 write(f"{out}/gamma.fa", [
     ("g1", random_letters(300)),
     ("g2", random_letters(100) + "X" + random_letters(100)),
+], 60)
+write(f"{out}/delta.fa", [
+    ("d1", record(random_letters(200), with_ns(tandem("AC", 60), 2), random_letters(300))),
+    ("d2", record(with_ns(random_letters(400), 3), with_ns(tandem("GAT", 90), 2),
+                  random_letters(500))),
+    ("d3", record(random_letters(300), with_ns(tandem("TTAGG", 100), 3), "N" * 25,
+                  with_ns(random_letters(500), 2))),
+    ("d4", record(with_ns(tandem("CA", 50), 1), random_letters(600), with_ns(tandem("GGC", 60), 2))),
 ], 60)

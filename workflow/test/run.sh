@@ -17,7 +17,7 @@ python3 "$root/workflow/test/genomes.py" "$tmp"
 gzip -k beta.fa
 options="-res 3 -gaps 20"
 cat > config.yaml <<YAML
-genomes: {alpha: alpha.fa, beta: beta.fa.gz}
+genomes: {alpha: alpha.fa, beta: beta.fa.gz, delta: delta.fa}
 options: "$options"
 formats: [bed, gff3, simplerepeat]
 job_letters: 1000
@@ -32,7 +32,7 @@ fail() { echo "workflow test: $*" >&2; exit 1; }
 "${workflow[@]}" >run1.log 2>&1 || { cat run1.log; fail "the workflow failed"; }
 
 # One run over each whole genome, as a user would make it.
-for genome in alpha beta; do
+for genome in alpha beta delta; do
   # shellcheck disable=SC2086
   "$quarn" -fasta $options -o bed=whole.bed -o gff3=whole.gff3 -o simplerepeat=whole.simplerepeat \
     "$genome.fa" >/dev/null
@@ -47,6 +47,13 @@ done
 [ "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["jobs"])' out/work/alpha/jobs.json)" \
   = "[['a1'], ['a2', 'a3'], ['a4'], ['a5']]" ] || fail "alpha is not cut into the expected jobs"
 
+# delta's later jobs start after draws for the N's of the jobs before them.
+python3 - out/work/delta/jobs.json <<'PY' || fail "delta's jobs do not start after the draws before them"
+import json, sys
+meta = json.load(open(sys.argv[1]))
+assert len(meta["jobs"]) >= 3 and meta["draws"][0] == 0 and meta["draws"][-1] > 0, meta
+PY
+
 # The summary, against a count and a merge by bedtools of the whole run's BED.
 figures() {  # BED on stdin -> "repetitions covered"
   local bed; bed=$(cat)
@@ -58,7 +65,7 @@ figures() {  # BED on stdin -> "repetitions covered"
   printf 'genome\tletters\trepetitions\tcovered'
   for class in 1-6 7-50 51-500 501+; do printf '\trepetitions_p%s\tcovered_p%s' "$class" "$class"; done
   printf '\tquarn\n'
-  for genome in alpha beta; do
+  for genome in alpha beta delta; do
     row="$genome $(grep -v '^>' "$genome.fa" | tr -d '\n' | wc -c) $(figures <"whole-$genome.bed")"
     for range in "1 6" "7 50" "51 500" "501 2147483647"; do
       set -- $range
@@ -110,6 +117,8 @@ done
 # makes the jobs run again.
 cat > stuck-quarn <<SH
 #!/bin/sh
+# The count of the draws before the jobs is no job: it runs through.
+case " \$* " in *" -countdraws "*) exec "$quarn" "\$@" ;; esac
 if [ "\$1" = -fasta ] && [ ! -e "$tmp/released" ]; then
   echo "cut	off"
   touch "$tmp/stuck"
