@@ -4,17 +4,23 @@
 # (seven records), the speed-up of each thread count over -t 1, the bound the
 # largest job sets (total letters / letters of the largest job), and the peak
 # memory at -t 1 and -t 8. Every run at -t n is checked against -t 1.
+# Then one window on many threads: the longest N-free stretch of the human
+# part (26.3 Mb) alone at -t 1, 8 and 15, resolutions 0 and 3, with the peak
+# memory; E. coli (one record) at -res 3, -t 4 against -t 1; and the whole
+# human part -gaps 100 -res 3 -t 8 against the peer (trf 2 7 7 80 10 50 500
+# -h -ngs, one process), each ratio from runs of the same invocation.
 # Usage: bench/threads.sh [quarn binary] (default build/quarn)
 # Env:   QUARN_DATA=folder of the genomes (default ../shared/data beside the checkout)
+#        ONLY=window: the one-window figures alone
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 quarn=${1:-build/quarn}
 . "$root/bench/data.sh"
-need_data human-chrX-part.fa.gz kpneumoniae-hs11286.fa.gz
+need_data human-chrX-part.fa.gz kpneumoniae-hs11286.fa.gz ecoli-k12-mg1655.fa.gz
 tmp=${TMPDIR:-/tmp}/quarn-threads-bench
 mkdir -p "$tmp"
-for g in human-chrX-part kpneumoniae-hs11286; do
+for g in human-chrX-part kpneumoniae-hs11286 ecoli-k12-mg1655; do
   [ -s "$tmp/$g.fa" ] || zcat "$data/$g.fa.gz" > "$tmp/$g.fa"
 done
 echo "nproc: $(nproc)"
@@ -75,9 +81,77 @@ run() {  # label file gaps win args...
 
 chrx=$tmp/human-chrX-part.fa
 kleb=$tmp/kpneumoniae-hs11286.fa
+ecoli=$tmp/ecoli-k12-mg1655.fa
+
+# The longest N-free stretch of the human part, as a record of its own.
+stretch=$tmp/human-chrX-longest-stretch.fa
+[ -s "$stretch" ] || python3 - "$chrx" "$stretch" <<'PY'
+import re, sys
+seq = ''.join(l.strip() for l in open(sys.argv[1]) if not l.startswith('>'))
+part = max(re.findall('[^Nn]+', seq), key=len)
+with open(sys.argv[2], 'w') as f:
+    f.write('>longest-stretch\n')
+    for i in range(0, len(part), 60):
+        f.write(part[i:i + 60] + '\n')
+PY
+
+# timed LABEL OUT CMD...: runs CMD with its output in OUT; sets secs and mem (KB).
+timed() {
+  local label=$1 out=$2
+  shift 2
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f %M -o "$tmp/mem" "$@" > "$out" 2>&1 || true
+  end=$(date +%s.%N)
+  secs=$(echo "$end - $start" | bc)
+  mem=$(cat "$tmp/mem")
+}
+
+# One window on -t 1, 8 and 15 (15 where the machine has the cores).
+window() {  # label file args...
+  local label=$1 file=$2
+  shift 2
+  local line="$label:" t1="" m1=""
+  for t in 1 8 15; do
+    [ "$t" -le "$(nproc)" ] || continue
+    timed "$label" "$tmp/win.$t" "$quarn" "$@" -t "$t" "$file"
+    [ "$t" = 1 ] && t1=$secs && m1=$mem
+    cmp -s "$tmp/win.1" "$tmp/win.$t" || line="$line [-t $t DIFFERS]"
+    line="$line  t$t ${secs}s x$(echo "scale=2; $t1 / $secs" | bc) (${mem} KB, x$(echo "scale=2; $mem / $m1" | bc))"
+  done
+  echo "$line"
+}
+
+window_figures() {
+  window "longest stretch res 0" "$stretch" -fasta
+  window "longest stretch res 3" "$stretch" -fasta -res 3
+  local line="E. coli res 3:"
+  timed ecoli1 "$tmp/ecoli.1" "$quarn" -fasta -res 3 -t 1 "$ecoli"
+  local e1=$secs
+  timed ecoli4 "$tmp/ecoli.4" "$quarn" -fasta -res 3 -t 4 "$ecoli"
+  cmp -s "$tmp/ecoli.1" "$tmp/ecoli.4" || line="$line [-t 4 DIFFERS]"
+  echo "$line  t1 ${e1}s  t4 ${secs}s x$(echo "scale=2; $e1 / $secs" | bc)"
+  if command -v trf >/dev/null 2>&1; then
+    timed quarn8 "$tmp/chrx.8" "$quarn" -fasta -gaps 100 -res 3 -t 8 "$chrx"
+    local q=$secs
+    # The peer writes its files into the current folder.
+    local p
+    p=$( (cd "$tmp" && start=$(date +%s.%N) && trf "$chrx" 2 7 7 80 10 50 500 -h -ngs > "$tmp/peer.out" 2>&1; end=$(date +%s.%N); echo "$end - $start" | bc) )
+    echo "human part -gaps 100 -res 3 -t 8: ${q}s; peer ${p}s; x$(echo "scale=2; $p / $q" | bc) faster"
+  else
+    echo "human part against the peer: no trf on PATH"
+  fi
+}
+
+if [ "${ONLY:-}" = window ]; then
+  window_figures
+  exit 0
+fi
+
 run "chrX -gaps 100 res 0" "$chrx" 100 0 -fasta
 run "chrX -gaps 100 -win 1000000 res 0" "$chrx" 100 1000000 -fasta
 run "chrX -gaps 100 res 3" "$chrx" 100 0 -fasta -res 3
 run "chrX -gaps 100 -win 1000000 res 3" "$chrx" 100 1000000 -fasta -res 3
 run "Klebsiella res 0" "$kleb" 0 0 -fasta
 run "Klebsiella res 3" "$kleb" 0 0 -fasta -res 3
+window_figures
