@@ -115,9 +115,18 @@ int MakeTwin(const std::string &target, mode_t mode, std::string &name) {
   std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   // A name of its own length, so that any name the file may have fits.
   name = dir + ".quarn-XXXXXX";
+  // An ending signal between the file's creation and its being remembered
+  // would leave it behind: such signals wait until it is remembered.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : kEndingSignals) sigaddset(&ending, sig);
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
   int fd = mkstemp(name.data());
+  if (fd >= 0) RememberTwin(name);
+  const int error = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
   if (fd < 0) return -1;
-  RememberTwin(name);
   if (fchmod(fd, mode) != 0) {
     int error = errno;
     close(fd);
