@@ -9,6 +9,7 @@
 #include "common/alloc.h"
 #include "common/failure.h"
 #include "common/fatal.h"
+#include "common/parallel.h"
 #include "common/status.h"
 #include "common/streams.h"
 
@@ -174,9 +175,8 @@ void MapInWhole(void *p, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
   madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
 #endif
-#ifdef MADV_POPULATE_WRITE
-  madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
-#endif
+  // On the helpers of the run's budget, when it lends some.
+  MapInPages(reinterpret_cast<char *>(start), end - start);
 }
 
 }  // namespace

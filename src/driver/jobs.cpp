@@ -17,6 +17,7 @@
 #include "approximate/runs.h"
 #include "common/fatal.h"
 #include "common/handover.h"
+#include "common/parallel.h"
 #include "common/random.h"
 #include "common/status.h"
 #include "common/streams.h"
@@ -377,7 +378,9 @@ void RunJob(Job *job) {
       skip = job->index > stopAt;
     }
     if (skip) continue;  // after the job that ends the run: never emitted
+    HoldJobThread();
     RunJob(job);
+    ReleaseJobThread();
   }
 }
 
@@ -410,6 +413,9 @@ void RunJobs(int threads, const std::function<void()> &input) {
   pieces.push_back(first.get());
   UseReaderPiece(std::move(first));
   started = true;
+  // The threads a job does not hold are lent to the parallel steps of the
+  // jobs that run (common/parallel.h).
+  SetThreadBudget(wanted);
   // The threads live until the writer ends the run.
   int workers = 0;
   try {

@@ -27,6 +27,22 @@
 //    (RunErrorLevels searches every level first, then waits, then assembles
 //    the levels in order, its output put back in the one-thread order).
 //    Windows of other stretches and records carry nothing and never wait.
+//
+// Inside one window. The run's -t threads are one budget (common/parallel.h):
+// a worker holds one thread of it while it runs a job, and a window's
+// parallel steps borrow the threads no job holds, none while every worker
+// is busy. So the threads spread over windows first, and a window that runs
+// alone (one long stretch, a record that is one window, the last windows of
+// a run) gets the rest. The steps that use them:
+//  - the factorizations (both forms) of a window of a million letters or
+//    more, with three helpers or more: from its suffix array
+//    (factorization/suffix_factors.h), the same factors and copies as the
+//    trie pass, which a window without helpers takes;
+//  - the mapping in of the lists by end position.
+// Nothing of a step's result depends on the threads it got, its helpers
+// write nothing, and a step that cannot have its memory is taken by the
+// window's own thread on its one-thread path; the order of everything the
+// window records is the one-thread order.
 #pragma once
 
 #include <functional>

@@ -3,11 +3,13 @@
 // the child of node v for code c is 4v + c; nodes of depth 1..D hold the end
 // of the first occurrence of their word, the leaves (depth D + 1) the head of
 // its occurrence list.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "common/alloc.h"
+#include "common/parallel.h"
 #include "common/status.h"
 #include "common/streams.h"
 #include "common/failure.h"
@@ -17,6 +19,7 @@
 #include "factorization/factor_walk.h"
 #include "factorization/factorize.h"
 #include "factorization/secondary_tree.h"
+#include "factorization/suffix_factors.h"
 #include "factorization/zeroed_memory.h"
 #include "factorization/state.h"
 
@@ -37,6 +40,11 @@ constinit thread_local int numSecNod = 0;
 constinit thread_local int numSecArr = 0;
 
 namespace {
+
+// A window this long, with this many helpers free, is factorized from its
+// suffix array on the helpers instead of by the trie pass.
+constexpr int kSuffixArrayLetters = 1 << 20;
+constexpr int kSuffixArrayHelpers = 3;
 
 // Positions ahead of curPstn whose primary leaf and depth-D node are fetched
 // into the cache before the pass reaches them.
@@ -228,6 +236,27 @@ int ComputeSizeFact() {
   EndRun(status::kTooLong, Closing::None);
 }
 
+namespace {
+
+// The m factors in bounds and copies, as the record and the arrays of the
+// form in use give them.
+FactorRecord *Recorded(FactorRecord *record, int m, int *bounds, int *copies) {
+  numFact = m;
+  record->numFact = m;
+  record->bounds = bounds;
+  record->copies = copies;
+  if (FACTYPE == 0) {
+    factorEnds = bounds;
+    copyEnds = copies;
+  } else {
+    factorBgns = bounds;
+    copyBgns = copies;
+  }
+  return record;
+}
+
+}  // namespace
+
 FactorRecord *FactorizeforGDR() {
   FactorRecord *record = static_cast<FactorRecord *>(QuarnMalloc(sizeof(FactorRecord)));
   if (record == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorization);
@@ -238,6 +267,19 @@ FactorRecord *FactorizeforGDR() {
   if (copies == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorCopies);
   int *bounds = static_cast<int *>(QuarnMalloc(sizeof(int) * entries));
   if (bounds == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorBounds);
+
+  // With idle threads of the run, a long window is factorized on them.
+  if (lenWrd >= kSuffixArrayLetters) {
+    const int helpers = TakeHelpers(INT_MAX);
+    const int m = helpers >= kSuffixArrayHelpers
+                      ? FactorizeBySuffixArray(seq_factor_copy, lenWrd, FACTYPE, bounds, copies, helpers + 1)
+                      : 0;
+    GiveBackHelpers(helpers);
+    if (m > 0) {
+      numSecNod = numSecArr = 0;
+      return Recorded(record, m, bounds, copies);
+    }
+  }
 
   FactorWalk w{};
   w.seq = seq_factor_copy;
@@ -280,17 +322,7 @@ FactorRecord *FactorizeforGDR() {
   numSecNod = w.numSecNod;
   numSecArr = w.numSecArr;
 
-  numFact = done ? w.numFact
-                 : FactorizeByAutomaton(w.seq, w.n, FACTYPE, bounds, copies, status::kNoMemoryFactorization);
-  record->numFact = numFact;
-  record->bounds = bounds;
-  record->copies = copies;
-  if (FACTYPE == 0) {
-    factorEnds = bounds;
-    copyEnds = copies;
-  } else {
-    factorBgns = bounds;
-    copyBgns = copies;
-  }
-  return record;
+  return Recorded(record, done ? w.numFact
+                                : FactorizeByAutomaton(w.seq, w.n, FACTYPE, bounds, copies, status::kNoMemoryFactorization),
+                  bounds, copies);
 }

@@ -97,6 +97,18 @@ struct ThreadCase {
 
 void PrintTo(const ThreadCase &c, std::ostream *os) { *os << c.name; }
 
+// The case run on each of `threads` writes what `one` (its run on one
+// thread) wrote, with the same status.
+void ExpectAsOneThread(const ThreadCase &c, const Files &one, std::initializer_list<int> threads) {
+  for (int t : threads) {
+    Files many = RunWith(c.args, c.input, t);
+    EXPECT_EQ(many.run.status, one.run.status) << t;
+    EXPECT_EQ(many.run.out, one.run.out) << t;
+    EXPECT_EQ(many.run.err, one.run.err) << t;
+    EXPECT_EQ(many.files, one.files) << t;
+  }
+}
+
 class Threads : public ::testing::TestWithParam<ThreadCase> {};
 
 TEST_P(Threads, WriteWhatOneThreadWrites) {
@@ -180,6 +192,45 @@ const ThreadCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Threads, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// One window searched on all the threads of the run: a record of over a
+// million letters that is one window (no -win) runs alone, and its
+// factorizations take the threads the other jobs leave. -t 1 against 4 and 7.
+const std::string kMillion = [] {
+  Letters g;
+  return Record(g, 2, 1100000, false);
+}();
+
+// The same letters with stretches in lower case, and an exact array of a
+// 7-letter unit (2000 copies) in the middle.
+const std::string kMillionMasked = [] {
+  std::string s = kMillion;
+  const size_t first = s.find('\n') + 1;
+  for (size_t i = first; i < s.size(); ++i)
+    if ((i / 7000) % 2 == 1 && s[i] != '\n') s[i] = static_cast<char>(s[i] | 0x20);
+  std::string array;
+  for (int i = 0; i < 2000; ++i) array += "ACCTGAT";
+  for (size_t i = 0; i < array.size(); i += 60) s.insert(s.size() / 2 / 61 * 61, array.substr(i, 60) + "\n");
+  return s;
+}();
+
+class ThreadsOneWindow : public ::testing::TestWithParam<ThreadCase> {};
+
+TEST_P(ThreadsOneWindow, WriteWhatOneThreadWrites) {
+  const ThreadCase &c = GetParam();
+  Files one = RunWith(c.args, c.input, 1);
+  EXPECT_EQ(one.run.status, c.status);
+  ExpectAsOneThread(c, one, {4, 7});
+}
+
+const ThreadCase kOneWindow[] = {
+    {"MillionExact", {"-fasta", "-xmloutput", "o.xml", "-o", "bed=o.bed", "@"}, kMillion, 0},
+    {"MillionRes1", {"-fasta", "-res", "1", "-filter", "junk.txt", "-xmloutput", "o.xml", "@"}, kMillion, 0},
+    {"MaskedArray", {"-fasta", "-o", "bed=o.bed", "@"}, kMillionMasked, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ThreadsOneWindow, ::testing::ValuesIn(kOneWindow),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // Genome(false, 3) with its second record replaced by `record`.
 std::string WithSecondRecord(const std::string &record) {
   std::string fasta = Genome(false, 3);
@@ -209,13 +260,7 @@ TEST_P(ThreadsFailing, EndAsOneThreadEnds) {
     const std::string cmd = "xmllint --noout " + one.dir + "/o.xml 2>/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << one.files["o.xml"];
   }
-  for (int threads : {2, 4}) {
-    Files many = RunWith(c.args, c.input, threads);
-    EXPECT_EQ(many.run.status, one.run.status) << threads;
-    EXPECT_EQ(many.run.out, one.run.out) << threads;
-    EXPECT_EQ(many.run.err, one.run.err) << threads;
-    EXPECT_EQ(many.files, one.files) << threads;
-  }
+  ExpectAsOneThread(c, one, {2, 4});
 }
 
 const std::string kThree = Genome(false, 3);

@@ -13,6 +13,7 @@
 #include "factorization/automaton.h"
 #include "factorization/factorize.h"
 #include "factorization/state.h"
+#include "factorization/suffix_factors.h"
 
 namespace {
 
@@ -228,6 +229,26 @@ TEST(Factorize, LongSingleLetterWindow) {
   }
 }
 
+// The factors that `factorize` (n, bounds, copies; returning m) gives for
+// the window x in `form`.
+template <class Factorize>
+Factors Collect(const std::vector<unsigned char> &x, int form, Factorize factorize) {
+  const int n = static_cast<int>(x.size()) - 2;
+  Factors f;
+  f.bounds.assign(n + 2, -1);
+  f.copies.assign(n + 2, -1);
+  f.m = factorize(n, f.bounds.data(), f.copies.data());
+  f.bounds.resize(f.m + 1);
+  f.copies.resize(f.m + (form == 1 ? 0 : 1));
+  return f;
+}
+
+Factors ByAutomaton(const std::vector<unsigned char> &x, int form) {
+  return Collect(x, form, [&](int n, int *bounds, int *copies) {
+    return FactorizeByAutomaton(x.data(), n, form, bounds, copies, status::kNoMemoryFactorization);
+  });
+}
+
 // The automaton that takes over from the trie pass on degenerate windows
 // gives the factors of the plain definition too.
 TEST(Factorize, AutomatonMatchesPlainDefinition) {
@@ -237,17 +258,76 @@ TEST(Factorize, AutomatonMatchesPlainDefinition) {
     std::vector<unsigned char> x = Codes(MakeWindow(rng, round % 4, length));
     const int n = static_cast<int>(x.size()) - 2;
     for (int form : {1, 0}) {
-      Factors want = PlainFactorize(x, form);
-      Factors got;
-      got.bounds.assign(n + 2, -1);
-      got.copies.assign(n + 2, -1);
-      got.m = FactorizeByAutomaton(x.data(), n, form, got.bounds.data(), got.copies.data(), status::kNoMemoryFactorization);
-      got.bounds.resize(got.m + 1);
-      got.copies.resize(got.m + (form == 1 ? 0 : 1));
-      ExpectSame(want, got, FormName(form) + ", n = " + std::to_string(n));
+      ExpectSame(PlainFactorize(x, form), ByAutomaton(x, form), FormName(form) + ", n = " + std::to_string(n));
       if (::testing::Test::HasFailure()) return;
     }
   }
+}
+
+// The factorization on several threads from the suffix array, against the
+// plain definition on short windows of every kind and against the automaton
+// on long ones (whose sort runs its doublings and whose walks meet across
+// many pieces).
+Factors BySuffixArray(const std::vector<unsigned char> &x, int form, int threads) {
+  return Collect(x, form, [&](int n, int *bounds, int *copies) {
+    return FactorizeBySuffixArray(x.data(), n, form, bounds, copies, threads);
+  });
+}
+
+TEST(Factorize, SuffixArrayMatchesPlainDefinition) {
+  std::mt19937 rng(20261226);
+  for (int round = 0; round < 400; ++round) {
+    int length = round % 40 == 39 ? 1000 + rng() % 3000 : 2 + rng() % 200;
+    std::vector<unsigned char> x = Codes(MakeWindow(rng, round % 4, length));
+    for (int form : {1, 0}) {
+      Factors want = PlainFactorize(x, form);
+      for (int threads : {2, 7}) {
+        ExpectSame(want, BySuffixArray(x, form, threads),
+                   FormName(form) + ", n = " + std::to_string(length) + ", threads " + std::to_string(threads));
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(Factorize, SuffixArrayMatchesAutomatonOnLongWindows) {
+  std::mt19937 rng(20261227);
+  std::vector<std::string> windows;
+  for (int kind = 0; kind < 4; ++kind) windows.push_back(MakeWindow(rng, kind, 80000 + kind * 30011));
+  // A long exact array, a near-homopolymer, and random letters with copies
+  // of earlier stretches pasted in.
+  std::string array;
+  while (array.size() < 60000) array += "acgtttagcaggatc";
+  windows.push_back(array);
+  std::string homopolymer(90000, 'a');
+  for (int i = 1; i < 40; ++i) homopolymer[static_cast<size_t>(i * 2203)] = "cgt"[i % 3];
+  windows.push_back(homopolymer);
+  std::string pasted = MakeWindow(rng, 0, 20000);
+  while (pasted.size() < 120000) {
+    const size_t from = rng() % pasted.size(), length = 1 + rng() % 5000;
+    pasted += pasted.substr(from, length) + MakeWindow(rng, 0, 1 + rng() % 300);
+  }
+  windows.push_back(pasted);
+  for (const std::string &text : windows) {
+    std::vector<unsigned char> x = Codes(text);
+    const int n = static_cast<int>(x.size()) - 2;
+    for (int form : {1, 0}) {
+      Factors want = ByAutomaton(x, form);
+      for (int threads : {3}) {
+        ExpectSame(want, BySuffixArray(x, form, threads),
+                   FormName(form) + ", n = " + std::to_string(n) + ", threads " + std::to_string(threads));
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+// A window that one word of a few letters fills is left to the trie pass.
+TEST(Factorize, SuffixArrayDeclinesSingleLetterWindows) {
+  std::vector<unsigned char> x((1 << 20) + 20002, 3);
+  x.front() = x.back() = 0;
+  std::vector<int> bounds(x.size()), copies(x.size());
+  EXPECT_EQ(FactorizeBySuffixArray(x.data(), static_cast<int>(x.size()) - 2, 1, bounds.data(), copies.data(), 3), 0);
 }
 
 // A single-letter stretch broken by one change: in the trie pass the
