@@ -5,6 +5,7 @@
 
 #include "common/failure.h"
 #include "common/params.h"
+#include "common/parallel.h"
 #include "common/status.h"
 #include "common/streams.h"
 
@@ -29,6 +30,9 @@ bool StreamFailed(FILE *stream) {
 void SetRunEndHooks(const RunEndHooks &registered) { hooks = registered; }
 
 void EndRun(int code, Closing closing) {
+  // Work done on a helper ends nothing: the window's thread does it again,
+  // and ends the run there.
+  AbandonIfHelper();
   if (xmloutput && output_file != nullptr && closing != Closing::None) {
     if (closing == Closing::Window) std::fputs("</window>\n", output_file);
     if (closing != Closing::Head && repetitionsOpen) std::fputs("</repetitions>\n", output_file);

@@ -6,10 +6,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "common/params.h"
+#include "common/streams.h"
 
 namespace {
 
@@ -103,4 +107,51 @@ bool MapInPages(char *p, size_t length) {
     if (!MapInPiece(from, to - from)) mapped.store(false);
   });
   return mapped.load();
+}
+
+namespace {
+
+constinit thread_local bool onHelper = false;
+constinit thread_local bool helperWrote = false;
+
+// The streams of a helper: whatever is written there marks the work as one
+// the window's thread has to do itself.
+ssize_t NoteWrite(void *, const char *, size_t size) {
+  helperWrote = true;
+  return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+bool OnHelperThread() { return onHelper; }
+
+void AbandonIfHelper() {
+  if (onHelper) throw HelperAbandoned{};
+}
+
+bool RunAsHelper(const std::function<void()> &work) {
+  cookie_io_functions_t io{};
+  io.write = NoteWrite;
+  FILE *sink = fopencookie(nullptr, "w", io);
+  if (sink == nullptr) return false;
+  std::setvbuf(sink, nullptr, _IONBF, 0);
+  FILE *const saved[] = {threadStdout, threadStderr, output_file, junkfile};
+  const bool wasHelper = onHelper;
+  threadStdout = threadStderr = output_file = junkfile = sink;
+  onHelper = true;
+  helperWrote = false;
+  bool completed = false;
+  try {
+    work();
+    completed = !helperWrote;
+  } catch (const HelperAbandoned &) {
+  } catch (const std::bad_alloc &) {
+  }
+  onHelper = wasHelper;
+  threadStdout = saved[0];
+  threadStderr = saved[1];
+  output_file = saved[2];
+  junkfile = saved[3];
+  std::fclose(sink);
+  return completed;
 }

@@ -38,3 +38,18 @@ void RunParts(int parts, const std::function<void(int)> &part);
 // of its time. False when the system refused; a system without the request
 // maps the pages in as they are touched, and that is no refusal.
 bool MapInPages(char *start, std::size_t length);
+
+// Work done on a helper for the window's thread: RunAsHelper runs `work` on
+// the calling thread (a helper) with every stream of the thread going to a
+// sink that only notes that something was written, and with EndRun
+// abandoning the work (it throws HelperAbandoned, as does memory that
+// cannot be had). True when the work ran to its end without writing: what
+// it computed may be taken. Otherwise the window's thread does that work
+// itself, at the place one thread does it, so that its messages and its end
+// are those of one thread.
+bool RunAsHelper(const std::function<void()> &work);
+// Whether this thread runs work for another (inside RunAsHelper).
+bool OnHelperThread();
+// EndRun on a helper: the work is abandoned (throws HelperAbandoned).
+struct HelperAbandoned {};
+void AbandonIfHelper();
