@@ -3,13 +3,16 @@
 // the child of node v for code c is 4v + c; nodes of depth 1..D hold the end
 // of the first occurrence of their word, the leaves (depth D + 1) the head of
 // its occurrence list.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "common/alloc.h"
 #include "common/parallel.h"
+#include "common/params.h"
 #include "common/status.h"
 #include "common/streams.h"
 #include "common/failure.h"
@@ -38,6 +41,9 @@ constinit thread_local int prPow4 = 0;
 constinit thread_local int prSumpow4 = 0;
 constinit thread_local int numSecNod = 0;
 constinit thread_local int numSecArr = 0;
+constinit thread_local EndFormFactors *endFormAhead = nullptr;
+constinit thread_local const unsigned char *endFormLetters = nullptr;
+constinit thread_local int endFormLength = 0;
 
 namespace {
 
@@ -238,6 +244,13 @@ int ComputeSizeFact() {
 
 namespace {
 
+void DropEndFormAhead() {
+  delete endFormAhead;
+  endFormAhead = nullptr;
+  endFormLetters = nullptr;
+  endFormLength = 0;
+}
+
 // The m factors in bounds and copies, as the record and the arrays of the
 // form in use give them.
 FactorRecord *Recorded(FactorRecord *record, int m, int *bounds, int *copies) {
@@ -268,12 +281,37 @@ FactorRecord *FactorizeforGDR() {
   int *bounds = static_cast<int *>(QuarnMalloc(sizeof(int) * entries));
   if (bounds == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorBounds);
 
-  // With idle threads of the run, a long window is factorized on them.
+  // The end form found beside the begin form of this window.
+  if (FACTYPE == 0 && endFormAhead != nullptr && endFormAhead->m > 0 && endFormLetters == seq_factor_copy &&
+      endFormLength == lenWrd && endFormAhead->m <= sizeFact) {
+    const int m = endFormAhead->m;
+    std::copy(endFormAhead->bounds.begin(), endFormAhead->bounds.end(), bounds);
+    std::copy(endFormAhead->copies.begin(), endFormAhead->copies.end(), copies);
+    DropEndFormAhead();
+    numSecNod = numSecArr = 0;
+    return Recorded(record, m, bounds, copies);
+  }
+  if (FACTYPE == 1) DropEndFormAhead();
+  // With idle threads of the run, a long window is factorized on them; with
+  // a resolution of 1 or more its end form too, from the same suffix array.
   if (lenWrd >= kSuffixArrayLetters) {
     const int helpers = TakeHelpers(INT_MAX);
-    const int m = helpers >= kSuffixArrayHelpers
-                      ? FactorizeBySuffixArray(seq_factor_copy, lenWrd, FACTYPE, bounds, copies, helpers + 1)
-                      : 0;
+    int m = 0;
+    if (helpers >= kSuffixArrayHelpers) {
+      EndFormFactors *endForm = FACTYPE == 1 && lim >= 1 ? new (std::nothrow) EndFormFactors : nullptr;
+      try {
+        m = FactorizeBySuffixArray(seq_factor_copy, lenWrd, FACTYPE, bounds, copies, helpers + 1, endForm);
+      } catch (const std::bad_alloc &) {
+        m = 0;
+      }
+      if (endForm != nullptr && endForm->m > 0) {
+        endFormAhead = endForm;
+        endFormLetters = seq_factor_copy;
+        endFormLength = lenWrd;
+      } else {
+        delete endForm;
+      }
+    }
     GiveBackHelpers(helpers);
     if (m > 0) {
       numSecNod = numSecArr = 0;

@@ -19,5 +19,14 @@ extern constinit thread_local int prSumpow4;    // sumpow4[PRIMEDEPTH]
 extern constinit thread_local int numSecNod;
 extern constinit thread_local int numSecArr;
 
+// The end form found beside the begin form of a window from its suffix
+// array, for the window's second factorization (per window: set by its
+// first, taken by its second, dropped by the next window's first), with the
+// letters it was found for.
+struct EndFormFactors;
+extern constinit thread_local EndFormFactors *endFormAhead;
+extern constinit thread_local const unsigned char *endFormLetters;
+extern constinit thread_local int endFormLength;
+
 // secondary tree
 extern constinit thread_local SecNode **secTree;  // node array i, lenWrd / 10000 + 1 entries

@@ -419,25 +419,9 @@ void WalkPiece(Work &w, int form) {
   }
 }
 
-// Joins the walks of the pieces into the factors, in bounds and copies (the
-// copies of factors with an earlier occurrence left kPending); returns m.
-int JoinWalks(Work &w, int form, int *bounds, int *copies) {
-  const int n = w.n;
-  int m = 1;
-  bounds[0] = 0;
-  bounds[1] = 1;
-  copies[0] = 0;
-  if (form == 0) copies[1] = 1;
-  auto emit = [&](const Factor &f) {
-    if (form == 1) {
-      copies[m] = f.length == 0 ? f.start - 1 : kPending;
-      bounds[++m] = f.start + std::max(f.length, 1) - 1;
-    } else {
-      ++m;
-      bounds[m] = f.start + f.length;
-      copies[m] = f.length == 0 ? f.start : kPending;
-    }
-  };
+// Joins the walks of the pieces into the factors after the first, in order.
+void JoinWalks(Work &w, int form, std::vector<Factor> &joined) {
+  joined.clear();
   int s = 2;
   for (int piece = 0; piece < w.pieces; ++piece) {
     const std::vector<Factor> &walk = w.walks[static_cast<size_t>(piece)];
@@ -445,20 +429,50 @@ int JoinWalks(Work &w, int form, int *bounds, int *copies) {
     while (s < hi) {
       auto at = std::lower_bound(walk.begin(), walk.end(), s, [](const Factor &f, int v) { return f.start < v; });
       if (at != walk.end() && at->start == s) {
-        for (; at != walk.end(); ++at) emit(*at);
+        joined.insert(joined.end(), at, walk.end());
         s = After(form, walk.back());
         break;
       }
       const Factor f{s, LongestEarlier(w, s)};
-      emit(f);
+      joined.push_back(f);
       s = After(form, f);
     }
   }
-  if (form == 0 && s == n + 1) {
-    ++m;
-    bounds[m] = copies[m] = n + 1;
-  }
+}
+
+// The number of factors m of the joined walks.
+int FactorCount(const Work &w, int form, const std::vector<Factor> &joined) {
+  const int m = 1 + static_cast<int>(joined.size());
+  // The end form ends with the single position n + 1 when the factors
+  // before it end at n.
+  if (form == 0 && (joined.empty() ? 2 : After(form, joined.back())) == w.n + 1) return m + 1;
   return m;
+}
+
+// The factors in bounds and copies as the trie pass writes them, the copies
+// of factors with an earlier occurrence left kPending.
+void WriteFactors(const Work &w, int form, const std::vector<Factor> &joined, int m, int *bounds, int *copies) {
+  bounds[0] = 0;
+  bounds[1] = 1;
+  copies[0] = 0;
+  int k = 1;
+  if (form == 1) {
+    for (const Factor &f : joined) {
+      copies[k] = f.length == 0 ? f.start - 1 : kPending;
+      bounds[++k] = f.start + std::max(f.length, 1) - 1;
+    }
+  } else {
+    copies[1] = 1;
+    for (const Factor &f : joined) {
+      ++k;
+      bounds[k] = f.start + f.length;
+      copies[k] = f.length == 0 ? f.start : kPending;
+    }
+    if (k < m) {
+      ++k;
+      bounds[k] = copies[k] = w.n + 1;
+    }
+  }
 }
 
 void LookUpCopies(const Work &w, int form, int m, const int *bounds, int *copies, int me, int members) {
@@ -483,7 +497,8 @@ void LookUpCopies(const Work &w, int form, int m, const int *bounds, int *copies
 
 }  // namespace
 
-int FactorizeBySuffixArray(const unsigned char *seq, int n, int form, int *bounds, int *copies, int threads) {
+int FactorizeBySuffixArray(const unsigned char *seq, int n, int form, int *bounds, int *copies, int threads,
+                           EndFormFactors *endForm) {
   if (n < 2 || threads < 2) return 0;
   Ints sa, isa, nsv;
   ZeroedRegion headRegion{};
@@ -501,6 +516,8 @@ int FactorizeBySuffixArray(const unsigned char *seq, int n, int form, int *bound
   w.head = reinterpret_cast<unsigned char *>(headRegion.base);
   int m = 0;
   Team team;
+  std::vector<Factor> joined;
+  int *shared[2] = {bounds, copies};  // the arrays the copies are looked up in
   try {
     w.counts.resize(static_cast<size_t>(threads));
     w.rangeTotal.resize(static_cast<size_t>(threads));
@@ -578,19 +595,52 @@ int FactorizeBySuffixArray(const unsigned char *seq, int n, int form, int *bound
     team.Sync();
     if (me == 0) {
       step([&] { JoinNeighbours(w); });
-      w.next.store(0);
-    }
-    team.Sync();
-    step([&] { WalkPiece(w, form); });
-    team.Sync();
-    if (me == 0) {
       sa.Release();
-      if (!team.failed.load()) m = JoinWalks(w, form, bounds, copies);
     }
     team.Sync();
-    if (!team.failed.load()) LookUpCopies(w, form, m, bounds, copies, me, team.size);
+    // The factors of the form asked for, then of the end form when asked
+    // too: each walked per piece, joined, written, and their copies looked
+    // up on every member.
+    for (int f : {form, form == 1 && endForm != nullptr ? 0 : -1}) {
+      if (f < 0) break;
+      int *b = bounds, *c = copies;
+      if (me == 0) {
+        for (std::vector<Factor> &walk : w.walks) walk.clear();
+        w.next.store(0);
+      }
+      team.Sync();
+      step([&] { WalkPiece(w, f); });
+      team.Sync();
+      if (me == 0) {
+        step([&] {
+          JoinWalks(w, f, joined);
+          const int count = FactorCount(w, f, joined);
+          if (f == form) {
+            m = count;
+          } else {
+            endForm->m = count;
+            endForm->bounds.resize(static_cast<size_t>(count) + 1);
+            endForm->copies.resize(static_cast<size_t>(count) + 1);
+          }
+        });
+        if (f != form && !team.failed.load()) {
+          b = endForm->bounds.data();
+          c = endForm->copies.data();
+        }
+        if (!team.failed.load()) WriteFactors(w, f, joined, f == form ? m : endForm->m, b, c);
+        shared[0] = b;
+        shared[1] = c;
+      }
+      team.Sync();
+      if (!team.failed.load())
+        LookUpCopies(w, f, f == form ? m : endForm->m, shared[0], shared[1], me, team.size);
+      team.Sync();
+    }
   });
   GiveBackZeroed(headRegion);
-  if (!ran || team.failed.load()) return 0;
+  if (!ran || team.failed.load()) {
+    if (endForm != nullptr) endForm->m = 0;
+    return 0;
+  }
   return m;
 }

@@ -10,6 +10,8 @@
 // looked up on all the threads.
 #pragma once
 
+#include <vector>
+
 // Factorizes seq[1..n] (codes 1..4, seq[0] = seq[n + 1] = 0) in the begin
 // form (form 1) or the end form (form 0) into bounds and copies, which have
 // room for the factors the form can have, exactly as the trie pass does, on
@@ -18,4 +20,13 @@
 // when the window is too repetitive for the sort to pay (one word of twelve
 // letters at a large part of the positions); it writes no message and the
 // caller factorizes the window as it would without it.
-int FactorizeBySuffixArray(const unsigned char *seq, int n, int form, int *bounds, int *copies, int threads);
+//
+// With form 1 and `endForm`, the end form is found too from the same array
+// (into endForm, its m 0 when none was found), for the approximate search's
+// second factorization of the window.
+struct EndFormFactors {
+  int m = 0;
+  std::vector<int> bounds, copies;  // m + 1 entries each
+};
+int FactorizeBySuffixArray(const unsigned char *seq, int n, int form, int *bounds, int *copies, int threads,
+                           EndFormFactors *endForm = nullptr);

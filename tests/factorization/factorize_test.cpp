@@ -274,6 +274,19 @@ Factors BySuffixArray(const std::vector<unsigned char> &x, int form, int threads
   });
 }
 
+// The end form found beside the begin form.
+Factors EndFormBeside(const std::vector<unsigned char> &x, int threads) {
+  EndFormFactors end;
+  Collect(x, 1, [&](int n, int *bounds, int *copies) {
+    return FactorizeBySuffixArray(x.data(), n, 1, bounds, copies, threads, &end);
+  });
+  Factors f;
+  f.m = end.m;
+  f.bounds = end.bounds;
+  f.copies = end.copies;
+  return f;
+}
+
 TEST(Factorize, SuffixArrayMatchesPlainDefinition) {
   std::mt19937 rng(20261226);
   for (int round = 0; round < 400; ++round) {
@@ -282,8 +295,9 @@ TEST(Factorize, SuffixArrayMatchesPlainDefinition) {
     for (int form : {1, 0}) {
       Factors want = PlainFactorize(x, form);
       for (int threads : {2, 7}) {
-        ExpectSame(want, BySuffixArray(x, form, threads),
-                   FormName(form) + ", n = " + std::to_string(length) + ", threads " + std::to_string(threads));
+        const std::string what = FormName(form) + ", n = " + std::to_string(length) + ", threads " + std::to_string(threads);
+        ExpectSame(want, BySuffixArray(x, form, threads), what);
+        if (form == 0) ExpectSame(want, EndFormBeside(x, threads), what + ", beside the begin form");
         if (::testing::Test::HasFailure()) return;
       }
     }
@@ -314,7 +328,7 @@ TEST(Factorize, SuffixArrayMatchesAutomatonOnLongWindows) {
     for (int form : {1, 0}) {
       Factors want = ByAutomaton(x, form);
       for (int threads : {3}) {
-        ExpectSame(want, BySuffixArray(x, form, threads),
+        ExpectSame(want, form == 1 ? BySuffixArray(x, form, threads) : EndFormBeside(x, threads),
                    FormName(form) + ", n = " + std::to_string(n) + ", threads " + std::to_string(threads));
         if (::testing::Test::HasFailure()) return;
       }
