@@ -1,8 +1,11 @@
 #include "approximate/second_type.h"
 #include "common/streams.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
@@ -12,6 +15,7 @@
 #include "common/window.h"
 #include "common/failure.h"
 #include "common/fatal.h"
+#include "common/parallel.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
 
@@ -23,6 +27,80 @@ int FirstSource(int f) {
   if (factorEnds[f] - factorEnds[f - 1] <= minGapLen) return -1;
   int source = factorEnds[f - 1] + 1 - (factorEnds[f] - copyEnds[f]);
   return source >= 0 && source <= lenWrd + 1 ? source : -1;
+}
+
+// A window this long, with helpers free, regroups its runs on them.
+constexpr int kParallelLetters = 1 << 20;
+// Ranges of starts per thread, and the most pieces (ranges times periods)
+// the regrouping on helpers keeps.
+constexpr int kRangesPerThread = 4;
+constexpr long long kMostPieces = 1 << 18;
+
+// The runs of one period from one range of starts, put in front of each
+// other as the one-thread walk puts them in front of the period's list.
+struct Piece {
+  RepNode *head = nullptr;
+  RepNode *first[kAhead] = {};  // the first kAhead put in front, the last ones of the piece
+  int count = 0;
+};
+
+// The regrouping of SortAllRepeats on the helpers. The list of a period is
+// its pieces from the lowest range of starts to the highest, each built in
+// front as the one-thread walk builds the list: the ranges are walked on the
+// helpers, then each period's pieces joined, and the records near the end
+// of a piece, which note the record kAhead places further on, given the one
+// in the next piece. `periods` is the room of perLists. False when no helper
+// or no memory was had.
+bool SortAllOnHelpers(int periods) {
+  const int helpers = TakeHelpers(INT_MAX);
+  GiveBackHelpers(helpers);
+  if (helpers < 1 || lenWrd < kParallelLetters) return false;
+  int ranges = kRangesPerThread * (helpers + 1);
+  if (static_cast<long long>(ranges) * periods > kMostPieces) ranges = static_cast<int>(kMostPieces / periods);
+  const long long starts = static_cast<long long>(maxIntPtr) + 1;
+  if (ranges < 2 || starts < ranges) return false;
+  std::vector<Piece> pieces;
+  try {
+    pieces.resize(static_cast<size_t>(ranges) * periods);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  auto rangeStart = [&](int r) { return static_cast<int>(starts * r / ranges); };
+  // The lists of this thread's window, for the helpers.
+  RepNode **const byStart = sortedLists, **const byPeriod = perLists;
+  RunParts(ranges, [&](int r) {
+    Piece *piece = &pieces[static_cast<size_t>(r) * periods];
+    for (int s = rangeStart(r + 1) - 1; s >= rangeStart(r); --s) {
+      for (RepNode *node = byStart[s]; node != nullptr;) {
+        RepNode *next = node->next;
+        Piece &to = piece[node->period];
+        if (to.count < kAhead) to.first[to.count] = node;
+        ++to.count;
+        PushAhead(&to.head, node);
+        node = next;
+      }
+    }
+  });
+  RunParts(periods, [&](int p) {
+    RepNode *list = nullptr;
+    RepNode **end = &list;
+    for (int r = 0; r < ranges; ++r) {
+      const Piece &piece = pieces[static_cast<size_t>(r) * periods + p];
+      if (piece.head == nullptr) continue;
+      *end = piece.head;
+      end = &piece.first[0]->next;
+    }
+    byPeriod[p] = list;
+    for (int r = 0; r < ranges; ++r) {
+      const Piece &piece = pieces[static_cast<size_t>(r) * periods + p];
+      for (int i = 0; i < piece.count && i < kAhead; ++i) {
+        const RepNode *further = piece.first[i];
+        for (int k = 0; k < kAhead && further != nullptr; ++k) further = further->next;
+        SetAhead(piece.first[i], further);
+      }
+    }
+  });
+  return true;
 }
 
 }  // namespace
@@ -80,9 +158,10 @@ void NewSecondTypeRepeat(int period, int endPstn) {
 }
 
 void SortAllRepeats() {
+  const int listed = actPerBnd;  // the periods perLists has room for
   if (maxPer + 1 < actPerBnd) actPerBnd = maxPer + 1;
   constexpr int ahead = 32;  // start lists whose first record is fetched in advance
-  for (int s = maxIntPtr; s >= 0; --s) {
+  for (int s = SortAllOnHelpers(listed) ? -1 : maxIntPtr; s >= 0; --s) {
     // Null is ignored; a test for it would be a branch that follows the data.
     if (s >= ahead) __builtin_prefetch(sortedLists[s - ahead]);
     RepNode *node = sortedLists[s];

@@ -45,6 +45,16 @@ inline void PushAhead(RepNode **head, RepNode *node) {
   *head = node;
 }
 
+// Puts node at the end of the chain *head .. *tail (both null when empty).
+inline void AppendToChain(RepNode **head, RepNode **tail, RepNode *node) {
+  node->next = nullptr;
+  if (*head == nullptr)
+    *head = node;
+  else
+    (*tail)->next = node;
+  *tail = node;
+}
+
 extern constinit thread_local RepNode **presortLists;  // by end position, n + 2 heads
 extern constinit thread_local RepNode **sortedLists;   // by start position, same storage as presortLists
 extern constinit thread_local RepNode **perLists;      // by period

@@ -1,21 +1,106 @@
 #include "exact/sorting.h"
 #include "common/streams.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/window.h"
 #include "common/failure.h"
 #include "common/fatal.h"
+#include "common/parallel.h"
 #include "common/params.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
 
+namespace {
+
+// The list `run` turned around.
+RepNode *Reversed(RepNode *run) {
+  RepNode *turned = nullptr;
+  while (run != nullptr) {
+    RepNode *next = run->next;
+    run->next = turned;
+    turned = run;
+    run = next;
+  }
+  return turned;
+}
+
+// A window this long, with helpers free, moves its runs on them.
+constexpr int kParallelLetters = 1 << 20;
+// Ranges of positions per thread: the pieces the threads take in turn.
+constexpr int kRangesPerThread = 4;
+
+// The runs of sortedLists moved from the lists of their ends to those of
+// their starts on the helpers: the ends in ranges, each range's runs
+// chained by the range of their start, in the order the one-thread walk
+// moves them; then the starts in ranges, each taking its chains from the
+// highest range of ends down and putting their runs in front of their
+// lists, as the one-thread walk does. The lists are those of the one-thread
+// walk, record for record. False when no helper or no memory was had.
+bool SortFirstTypeOnHelpers(int n) {
+  const int helpers = TakeHelpers(INT_MAX);
+  GiveBackHelpers(helpers);
+  if (helpers < 1 || n < kParallelLetters) return false;
+  const int ranges = kRangesPerThread * (helpers + 1);
+  const long long ends = static_cast<long long>(n) + 2 - dblMinPer;  // the ends dblMinPer .. n + 1
+  if (ends < ranges) return false;
+  std::vector<RepNode *> heads, tails;
+  try {
+    heads.assign(static_cast<size_t>(ranges) * ranges, nullptr);
+    tails.assign(static_cast<size_t>(ranges) * ranges, nullptr);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  // This thread's window, for the helpers (whose own window state is not
+  // this one).
+  RepNode **const lists = sortedLists;
+  const int low = dblMinPer;
+  auto endRangeStart = [&](int r) { return low + static_cast<int>(ends * r / ranges); };
+  auto startRange = [&](int s) { return static_cast<int>(static_cast<long long>(s) * ranges / (static_cast<long long>(n) + 2)); };
+  RunParts(ranges, [&](int r) {
+    RepNode **head = &heads[static_cast<size_t>(r) * ranges];
+    RepNode **tail = &tails[static_cast<size_t>(r) * ranges];
+    for (int e = endRangeStart(r + 1) - 1; e >= endRangeStart(r); --e) {
+      RepNode *turned = Reversed(lists[e]);
+      lists[e] = nullptr;
+      while (turned != nullptr) {
+        RepNode *next = turned->next;
+        const int t = startRange(turned->initPstn);
+        AppendToChain(&head[t], &tail[t], turned);
+        turned = next;
+      }
+    }
+  });
+  RunParts(ranges, [&](int t) {
+    for (int r = ranges - 1; r >= 0; --r) {
+      RepNode *run = heads[static_cast<size_t>(r) * ranges + t];
+      while (run != nullptr) {
+        RepNode *next = run->next;
+        run->next = lists[run->initPstn];
+        lists[run->initPstn] = run;
+        run = next;
+      }
+    }
+  });
+  return true;
+}
+
+}  // namespace
+
 void EmergSortFirstTypeRepeats() {
   const int n = lenWrd;
   sortedLists = presortLists;
+  if (SortFirstTypeOnHelpers(n)) {
+    maxIntPtr = n - dblMinPer;
+    return;
+  }
   // From the last end down, the runs ending at e move to the list of their
   // first position, which lies before e.  An entry's list then starts with
   // the runs moved in, those that start there, by increasing end; the runs
@@ -29,15 +114,9 @@ void EmergSortFirstTypeRepeats() {
     if (e >= kAheadEnds) __builtin_prefetch(sortedLists[e - kAheadEnds]);
     RepNode **slot = &sortedLists[e];
     while (*slot != nullptr && (*slot)->initPstn == e) slot = &(*slot)->next;
-    RepNode *run = *slot, *turned = nullptr;
-    if (run == nullptr) continue;
+    if (*slot == nullptr) continue;
+    RepNode *turned = Reversed(*slot);
     *slot = nullptr;
-    while (run != nullptr) {
-      RepNode *next = run->next;
-      run->next = turned;
-      turned = run;
-      run = next;
-    }
     while (turned != nullptr) {
       RepNode *next = turned->next;
       turned->next = sortedLists[turned->initPstn];

@@ -7,6 +7,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/parallel.h"
 #include "common/window.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
@@ -55,15 +56,15 @@ struct RandomLevel {
   std::vector<std::vector<Rep>> starts;
 };
 
-RandomLevel MakeLevel(std::mt19937 &rng) {
+RandomLevel MakeLevel(std::mt19937 &rng, int length = 0, int records = 60) {
   RandomLevel lv;
-  lv.n = 20 + static_cast<int>(rng() % 200);
+  lv.n = length > 0 ? length : 20 + static_cast<int>(rng() % 200);
   lv.minP = 1 + static_cast<int>(rng() % 4);
   int half = lv.n / 2;
   lv.perBnd = lv.minP + 1 + static_cast<int>(rng() % (half + 5));  // sometimes above half + 1
   int top = std::min(lv.perBnd, half + 1);
   lv.starts.assign(static_cast<size_t>(lv.n - 2 * lv.minP + 1), {});
-  int count = static_cast<int>(rng() % 60);
+  int count = static_cast<int>(rng() % records);
   for (int i = 0; i < count && top > lv.minP; ++i) {
     int p = lv.minP + static_cast<int>(rng() % (top - lv.minP));
     int maxStart = lv.n - 2 * p;  // end >= start + 2p + 1 <= n + 1
@@ -86,40 +87,50 @@ void LoadLevel(const RandomLevel &lv) {
   for (size_t s = 0; s < lv.starts.size(); ++s) sortedLists[s] = MakeList(lv.starts[s]);
 }
 
+// Both sorts of one level give the lists by period: by increasing start,
+// equal starts in the reverse of their start-list order.
+void CheckBothSorts(const RandomLevel &lv, int round) {
+  std::map<int, std::vector<Rep>> expect;
+  for (int s = static_cast<int>(lv.starts.size()) - 1; s >= 0; --s)
+    for (const Rep &r : lv.starts[s]) {
+      auto &list = expect[std::get<0>(r)];
+      list.insert(list.begin(), r);
+    }
+  int bound = std::min(lv.perBnd, lv.n / 2 + 1);
+
+  LoadLevel(lv);
+  perLists = NewListArray(actPerBnd);
+  int allocated = actPerBnd;
+  SortAllRepeats();
+  EXPECT_EQ(sortedLists, nullptr);
+  EXPECT_EQ(actPerBnd, bound);
+  std::vector<std::vector<Rep>> normal;
+  for (int p = 0; p < actPerBnd; ++p) normal.push_back(ListOf(perLists[p]));
+  FreeListArray(perLists, allocated);
+
+  LoadLevel(lv);
+  EmergSortAllRepeats();
+  EXPECT_EQ(sortedLists, nullptr);
+  ASSERT_EQ(actPerBnd, bound);
+  for (int p = 0; p < actPerBnd; ++p) {
+    EXPECT_EQ(ListOf(perLists[p]), normal[p]) << "round " << round << " period " << p;
+    EXPECT_EQ(normal[p], expect.count(p) ? expect[p] : std::vector<Rep>{}) << p;
+  }
+  FreeListArray(perLists, actPerBnd);
+}
+
 TEST(SortAllRepeats, BothSortsGiveTheSameLists) {
   std::mt19937 rng(7);
-  for (int round = 0; round < 300; ++round) {
-    RandomLevel lv = MakeLevel(rng);
-    // Expected: by period, increasing start, equal starts in the reverse of
-    // their start-list order.
-    std::map<int, std::vector<Rep>> expect;
-    for (int s = static_cast<int>(lv.starts.size()) - 1; s >= 0; --s)
-      for (const Rep &r : lv.starts[s]) {
-        auto &list = expect[std::get<0>(r)];
-        list.insert(list.begin(), r);
-      }
-    int bound = std::min(lv.perBnd, lv.n / 2 + 1);
+  for (int round = 0; round < 300; ++round) CheckBothSorts(MakeLevel(rng), round);
+}
 
-    LoadLevel(lv);
-    perLists = NewListArray(actPerBnd);
-    int allocated = actPerBnd;
-    SortAllRepeats();
-    EXPECT_EQ(sortedLists, nullptr);
-    EXPECT_EQ(actPerBnd, bound);
-    std::vector<std::vector<Rep>> normal;
-    for (int p = 0; p < actPerBnd; ++p) normal.push_back(ListOf(perLists[p]));
-    FreeListArray(perLists, allocated);
-
-    LoadLevel(lv);
-    EmergSortAllRepeats();
-    EXPECT_EQ(sortedLists, nullptr);
-    ASSERT_EQ(actPerBnd, bound);
-    for (int p = 0; p < actPerBnd; ++p) {
-      EXPECT_EQ(ListOf(perLists[p]), normal[p]) << "round " << round << " period " << p;
-      EXPECT_EQ(normal[p], expect.count(p) ? expect[p] : std::vector<Rep>{}) << p;
-    }
-    FreeListArray(perLists, actPerBnd);
-  }
+// A level of a window of over a million letters, regrouped on the helpers
+// of a budget.
+TEST(SortAllRepeats, OnHelpersAsOnOneThread) {
+  std::mt19937 rng(8);
+  SetThreadBudget(4);
+  CheckBothSorts(MakeLevel(rng, (1 << 20) + 5000, 200000), 0);
+  SetThreadBudget(1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/alloc.h"
+#include "common/parallel.h"
 #include "common/repnode.h"
 #include "common/window.h"
 #include "common/params.h"
@@ -17,47 +18,62 @@ namespace {
 
 using Entry = std::tuple<int, int, int>;  // initPstn, endPstn, period
 
+// Sorts `records` random runs of a window of n letters and checks every
+// start list against the lists built from the runs directly.
+void CheckSort(std::mt19937 &rng, int n, int records, int round) {
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  lenWrd = n;
+  dblMinPer = 2 * uniform(1, 2);
+  presortLists = NewListArray(n + 2);
+  ASSERT_NE(presortLists, nullptr);
+  // Runs put at the front of their end's list, as the boundary search does.
+  std::vector<std::vector<Entry>> byEnd(n + 2);
+  for (int k = records; k > 0; --k) {
+    int end = uniform(dblMinPer, n);
+    int init = uniform(0, end - dblMinPer);
+    int copies = uniform(0, 4) == 0 ? 2 : 1;
+    for (int c = 0; c < copies; ++c) {
+      int period = uniform(1, 40);
+      RepNode *node = NewRepNode(period, init, end);
+      node->next = presortLists[end];
+      presortLists[end] = node;
+      byEnd[end].insert(byEnd[end].begin(), Entry{init, end, period});
+    }
+  }
+  std::vector<std::vector<Entry>> want(n + 2);
+  for (int e = 0; e <= n + 1; ++e)
+    for (const Entry &r : byEnd[e]) want[std::get<0>(r)].push_back(r);
+
+  EmergSortFirstTypeRepeats();
+  EXPECT_EQ(maxIntPtr, n - dblMinPer);
+  for (int s = 0; s <= n + 1; ++s) {
+    std::vector<Entry> got;
+    for (RepNode *r = sortedLists[s]; r != nullptr; r = r->next) got.push_back({r->initPstn, r->endPstn, r->period});
+    ASSERT_EQ(got, want[s]) << "round " << round << " start " << s;
+    FreeRepList(sortedLists[s]);
+  }
+  QuarnFree(sortedLists);
+  presortLists = sortedLists = nullptr;
+}
+
 // Each start list holds its runs by increasing end; runs of one end keep the
 // order they had in the list of that end.  Runs of equal ends and starts with
 // different periods are put in to tell the orders apart.
 TEST(EmergSort, ListsByStartInOrderOfEndStableWithinAnEnd) {
   std::mt19937 rng(11);
-  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int round = 0; round < 200; ++round) {
-    const int n = uniform(4, 80);
-    lenWrd = n;
-    dblMinPer = 2 * uniform(1, 2);
-    presortLists = NewListArray(n + 2);
-    ASSERT_NE(presortLists, nullptr);
-    // Runs put at the front of their end's list, as the boundary search does.
-    std::vector<std::vector<Entry>> byEnd(n + 2);
-    for (int k = uniform(0, 3 * n); k > 0; --k) {
-      int end = uniform(dblMinPer, n);
-      int init = uniform(0, end - dblMinPer);
-      int copies = uniform(0, 4) == 0 ? 2 : 1;
-      for (int c = 0; c < copies; ++c) {
-        int period = uniform(1, 40);
-        RepNode *node = NewRepNode(period, init, end);
-        node->next = presortLists[end];
-        presortLists[end] = node;
-        byEnd[end].insert(byEnd[end].begin(), Entry{init, end, period});
-      }
-    }
-    std::vector<std::vector<Entry>> want(n + 2);
-    for (int e = 0; e <= n + 1; ++e)
-      for (const Entry &r : byEnd[e]) want[std::get<0>(r)].push_back(r);
-
-    EmergSortFirstTypeRepeats();
-    EXPECT_EQ(maxIntPtr, n - dblMinPer);
-    for (int s = 0; s <= n + 1; ++s) {
-      std::vector<Entry> got;
-      for (RepNode *r = sortedLists[s]; r != nullptr; r = r->next) got.push_back({r->initPstn, r->endPstn, r->period});
-      ASSERT_EQ(got, want[s]) << "round " << round << " start " << s;
-      FreeRepList(sortedLists[s]);
-    }
-    QuarnFree(sortedLists);
-    presortLists = sortedLists = nullptr;
+    const int n = std::uniform_int_distribution<int>(4, 80)(rng);
+    CheckSort(rng, n, std::uniform_int_distribution<int>(0, 3 * n)(rng), round);
   }
+}
+
+// The same in a window of over a million letters, moved on the helpers of a
+// budget.
+TEST(EmergSort, OnHelpersAsOnOneThread) {
+  std::mt19937 rng(12);
+  SetThreadBudget(4);
+  CheckSort(rng, (1 << 20) + 3000, 300000, 0);
+  SetThreadBudget(1);
 }
 
 }  // namespace
