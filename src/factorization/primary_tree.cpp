@@ -251,6 +251,45 @@ void DropEndFormAhead() {
   endFormLength = 0;
 }
 
+// The factors of the window found on idle threads of the run from its
+// suffix array, or taken from where its begin form's search left its end
+// form; 0 when the trie pass is to find them. Kept apart from the trie pass,
+// whose loop is compiled as it is without it.
+[[gnu::noinline]] int FactorsWithoutTrie(int *bounds, int *copies) {
+  // The end form found beside the begin form of this window.
+  if (FACTYPE == 0 && endFormAhead != nullptr && endFormAhead->m > 0 && endFormLetters == seq_factor_copy &&
+      endFormLength == lenWrd && endFormAhead->m <= sizeFact) {
+    const int m = endFormAhead->m;
+    std::copy(endFormAhead->bounds.begin(), endFormAhead->bounds.end(), bounds);
+    std::copy(endFormAhead->copies.begin(), endFormAhead->copies.end(), copies);
+    DropEndFormAhead();
+    return m;
+  }
+  if (FACTYPE == 1) DropEndFormAhead();
+  // With idle threads of the run, a long window is factorized on them; with
+  // a resolution of 1 or more its end form too, from the same suffix array.
+  if (lenWrd < kSuffixArrayLetters) return 0;
+  const int helpers = TakeHelpers(INT_MAX);
+  int m = 0;
+  if (helpers >= kSuffixArrayHelpers) {
+    EndFormFactors *endForm = FACTYPE == 1 && lim >= 1 ? new (std::nothrow) EndFormFactors : nullptr;
+    try {
+      m = FactorizeBySuffixArray(seq_factor_copy, lenWrd, FACTYPE, bounds, copies, helpers + 1, endForm);
+    } catch (const std::bad_alloc &) {
+      m = 0;
+    }
+    if (endForm != nullptr && endForm->m > 0) {
+      endFormAhead = endForm;
+      endFormLetters = seq_factor_copy;
+      endFormLength = lenWrd;
+    } else {
+      delete endForm;
+    }
+  }
+  GiveBackHelpers(helpers);
+  return m;
+}
+
 // The m factors in bounds and copies, as the record and the arrays of the
 // form in use give them.
 FactorRecord *Recorded(FactorRecord *record, int m, int *bounds, int *copies) {
@@ -281,42 +320,10 @@ FactorRecord *FactorizeforGDR() {
   int *bounds = static_cast<int *>(QuarnMalloc(sizeof(int) * entries));
   if (bounds == nullptr) FailMemory("Not enough memory for factorization", status::kNoMemoryFactorBounds);
 
-  // The end form found beside the begin form of this window.
-  if (FACTYPE == 0 && endFormAhead != nullptr && endFormAhead->m > 0 && endFormLetters == seq_factor_copy &&
-      endFormLength == lenWrd && endFormAhead->m <= sizeFact) {
-    const int m = endFormAhead->m;
-    std::copy(endFormAhead->bounds.begin(), endFormAhead->bounds.end(), bounds);
-    std::copy(endFormAhead->copies.begin(), endFormAhead->copies.end(), copies);
-    DropEndFormAhead();
+  // Factors found without the trie pass (the suffix array on idle threads).
+  if (const int m = FactorsWithoutTrie(bounds, copies); m > 0) {
     numSecNod = numSecArr = 0;
     return Recorded(record, m, bounds, copies);
-  }
-  if (FACTYPE == 1) DropEndFormAhead();
-  // With idle threads of the run, a long window is factorized on them; with
-  // a resolution of 1 or more its end form too, from the same suffix array.
-  if (lenWrd >= kSuffixArrayLetters) {
-    const int helpers = TakeHelpers(INT_MAX);
-    int m = 0;
-    if (helpers >= kSuffixArrayHelpers) {
-      EndFormFactors *endForm = FACTYPE == 1 && lim >= 1 ? new (std::nothrow) EndFormFactors : nullptr;
-      try {
-        m = FactorizeBySuffixArray(seq_factor_copy, lenWrd, FACTYPE, bounds, copies, helpers + 1, endForm);
-      } catch (const std::bad_alloc &) {
-        m = 0;
-      }
-      if (endForm != nullptr && endForm->m > 0) {
-        endFormAhead = endForm;
-        endFormLetters = seq_factor_copy;
-        endFormLength = lenWrd;
-      } else {
-        delete endForm;
-      }
-    }
-    GiveBackHelpers(helpers);
-    if (m > 0) {
-      numSecNod = numSecArr = 0;
-      return Recorded(record, m, bounds, copies);
-    }
   }
 
   FactorWalk w{};
