@@ -6,6 +6,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/ahead.h"
 #include "common/alloc.h"
 #include "common/repnode.h"
 #include "common/status.h"
@@ -23,6 +24,25 @@ int FirstSource(int f) {
   if (factorEnds[f] - factorEnds[f - 1] <= minGapLen) return -1;
   int source = factorEnds[f - 1] + 1 - (factorEnds[f] - copyEnds[f]);
   return source >= 0 && source <= lenWrd + 1 ? source : -1;
+}
+
+// The lists by period from the lists by start, each in increasing start;
+// with kCuts, noting where helpers may start in them (common/ahead.h).
+template <bool kCuts>
+void SortByPeriod() {
+  constexpr int ahead = 32;  // start lists whose first record is fetched in advance
+  for (int s = maxIntPtr; s >= 0; --s) {
+    // Null is ignored; a test for it would be a branch that follows the data.
+    if (s >= ahead) __builtin_prefetch(sortedLists[s - ahead]);
+    RepNode *node = sortedLists[s];
+    while (node != nullptr) {
+      RepNode *next = node->next;
+      // The run assembly walks these lists with little to do per record.
+      PushAhead(&perLists[node->period], node);
+      if constexpr (kCuts) listCuts.Pushed(node->period, node);
+      node = next;
+    }
+  }
 }
 
 }  // namespace
@@ -81,23 +101,20 @@ void NewSecondTypeRepeat(int period, int endPstn) {
 
 void SortAllRepeats() {
   if (maxPer + 1 < actPerBnd) actPerBnd = maxPer + 1;
-  constexpr int ahead = 32;  // start lists whose first record is fetched in advance
-  for (int s = maxIntPtr; s >= 0; --s) {
-    // Null is ignored; a test for it would be a branch that follows the data.
-    if (s >= ahead) __builtin_prefetch(sortedLists[s - ahead]);
-    RepNode *node = sortedLists[s];
-    while (node != nullptr) {
-      RepNode *next = node->next;
-      // The run assembly walks these lists with little to do per record.
-      PushAhead(&perLists[node->period], node);
-      node = next;
-    }
+  // Long lists are cut for the run assembly of the last window of a
+  // stretch, where the helpers take them in pieces.
+  if (LastWindow && lenWrd >= kAheadLetters && HelperFreeNow() && listCuts.Start(perLists, actPerBnd)) {
+    SortByPeriod<true>();
+  } else {
+    listCuts.Clear();
+    SortByPeriod<false>();
   }
   QuarnFree(sortedLists);
   sortedLists = presortLists = nullptr;
 }
 
 void EmergSortAllRepeats() {
+  listCuts.Clear();
   int a = actPerBnd < maxPer + 1 ? actPerBnd : maxPer + 1;
   actPerBnd = a;
   // The list of period p lives at index n + 1 - p.  A repetition starting at
