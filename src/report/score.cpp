@@ -62,9 +62,10 @@ float ScoreThreshold(int L) {
 
 namespace {
 
-// FiltReps, with the run's mismatch count given (kCounted) or counted here.
+// FiltReps, with the run's mismatch count given (kCounted) or counted here;
+// inlined into the loops of the score check, as FiltReps was.
 template <bool kCounted>
-int Filter(const RepNode *run, int count) {
+[[gnu::always_inline]] inline int Filter(const RepNode *run, int count) {
   initPos = run->initPstn;
   endPstn = run->endPstn;
   repLength = endPstn - initPos;
@@ -119,7 +120,7 @@ RepNode *KeepScored(RepNode *run, const RepNode *stop, RepNode *kept) {
   for (RepNode *next; run != stop; run = next) {
     next = run->next;
     FetchAhead(run);  // the records lie far apart
-    if (FiltReps(run)) {
+    if (Filter<false>(run, 0)) {
       run->next = kept;
       kept = run;
     } else {
