@@ -2,10 +2,15 @@
 #include "common/streams.h"
 
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/ahead.h"
 #include "common/alloc.h"
 #include "common/status.h"
 #include "common/known_runs.h"
@@ -104,27 +109,6 @@ bool DropCarriedChain() {
   return false;
 }
 
-void AssemblePeriods(void (*assemble)()) {
-  KnownRunScope knownRuns;
-  for (repPrd = actPerBnd - 1; repPrd >= minPer; --repPrd) {
-    if (perLists[repPrd] == nullptr) continue;
-    dblPrd = 2 * repPrd;
-    curListRep = perLists[repPrd];
-    perLists[repPrd] = nullptr;
-    if (repPrd == actTransPrd) {
-      NextTransRep();
-      if (!DropCarriedChain()) continue;
-    }
-    assemble();
-  }
-  // Carried records that no period matched.
-  FreeTransList(nxtTransRep);
-  nxtTransRep = nullptr;
-  actTransPrd = 0;
-  QuarnFree(perLists);
-  perLists = nullptr;
-}
-
 // The start lists lie all over a window-long array: a run goes into its list
 // some runs after it was found, the list's head having been fetched meanwhile.
 // Runs go in in the order found.
@@ -188,6 +172,138 @@ bool AbsorbNext(RepNode *run) {
 void DropRestOfList() {
   FreeRepList(curListRep);
   curListRep = nullptr;
+}
+
+// What the assembly of whole runs does with one repetition of a period's
+// list, in list order: the repetition starts a run (`start`, its trimmed
+// start, is not kNone) or the run before it absorbs it; and it is the last
+// of its run (`end`, the run's trimmed end, is not kNone) or the run goes
+// on. Whether a repetition starts a run depends only on the end of the
+// repetition before it in the list, and whether it ends one only on the
+// start of the repetition after it, so the list can be taken in pieces.
+struct Assembled {
+  static constexpr int kNone = INT_MIN;
+  RepNode *rep;
+  int start;
+  int end;
+};
+
+// What the assembly does with rep, the repetition before it in the list
+// (if any: not `head`) having ended at `before`. Reads the list only.
+Assembled AssembleOne(const RepNode *rep, bool head, int before) {
+  Assembled a{const_cast<RepNode *>(rep), Assembled::kNone, Assembled::kNone};
+  if (head || rep->initPstn > before - dblPrd) a.start = FindRepStart(rep->initPstn);
+  const RepNode *next = rep->next;
+  if (next == nullptr || next->initPstn > rep->endPstn - dblPrd) {
+    a.end = rep->endPstn;
+    FindRepEnd(a.end);
+  }
+  return a;
+}
+
+// Does what `a` says; `run` is the run being assembled.
+inline void Apply(const Assembled &a, RepNode *&run) {
+  if (a.start != Assembled::kNone) {
+    FileLater(a.rep, a.start);
+    run = a.rep;
+  } else {
+    FreeRepNode(a.rep);
+  }
+  if (a.end != Assembled::kNone) run->endPstn = a.end;
+}
+
+// What the assembly does with a piece of a list (common/ahead.h), made
+// ahead by a helper.
+void AssembleAhead(const ListPiece &piece, std::vector<Assembled> &out) {
+  repPrd = piece.period;
+  dblPrd = 2 * piece.period;
+  bool head = piece.head;
+  int before = piece.before;
+  for (const RepNode *rep = piece.from; rep != piece.stop; rep = rep->next) {
+    FetchAhead(rep);  // the records lie far apart
+    out.push_back(AssembleOne(rep, head, before));
+    head = false;
+    before = rep->endPstn;
+  }
+}
+
+// A piece of the list of repPrd that no helper made: assembled here, one
+// repetition at a time.
+void AssemblePiece(const ListPiece &piece, RepNode *&run) {
+  bool head = piece.head;
+  int before = piece.before;
+  for (RepNode *rep = const_cast<RepNode *>(piece.from), *next; rep != piece.stop; rep = next) {
+    next = rep->next;
+    FetchAhead(rep);
+    const Assembled a = AssembleOne(rep, head, before);
+    head = false;
+    before = rep->endPstn;
+    Apply(a, run);
+  }
+}
+
+// The pieces of the list of repPrd, made ahead where a helper made them:
+// the records are then written, not read, so that the walk does not wait
+// for each next one.
+void AssembleInPieces(PeriodsAhead<Assembled> &ahead) {
+  constexpr size_t kFetch = 16;  // records asked for this many entries ahead
+  std::vector<Assembled> made;
+  RepNode *run = nullptr;
+  for (int i = ahead.First(repPrd); i < ahead.First(repPrd - 1); ++i) {
+    if (!ahead.Take(i, made)) {
+      AssemblePiece(ahead.Piece(i), run);
+      continue;
+    }
+    for (size_t j = 0; j < made.size(); ++j) {
+      if (j + kFetch < made.size()) __builtin_prefetch(made[j + kFetch].rep, 1);
+      Apply(made[j], run);
+    }
+  }
+  FileAll();
+  curListRep = nullptr;
+}
+
+void AssemblePeriods(void (*assemble)()) {
+  KnownRunScope knownRuns;
+  // Only in the assembly of whole runs (the last window of a stretch), and
+  // only without carried periods.
+  std::optional<PeriodsAhead<Assembled>> ahead;
+  if (assemble == AssemblRuns && actTransPrd == 0 && lenWrd >= kAheadLetters && actPerBnd > minPer) {
+    ahead.emplace(perLists, minPer, actPerBnd, AssembleAhead,
+                  [letters = seq_original, n = lenWrd, k = maxNumErr](const std::function<void()> &loop) {
+                    seq_original = letters;
+                    seq_original1 = letters - 1;
+                    seq_original2 = letters - 2;
+                    lenWrd = n;
+                    maxNumErr = k;
+                    KnownRunScope knownRuns;
+                    loop();
+                  });
+    if (!ahead->Active()) ahead.reset();
+  }
+  listCuts.Clear();
+  for (repPrd = actPerBnd - 1; repPrd >= minPer; --repPrd) {
+    if (perLists[repPrd] == nullptr) continue;
+    dblPrd = 2 * repPrd;
+    curListRep = perLists[repPrd];
+    perLists[repPrd] = nullptr;
+    if (ahead) {
+      AssembleInPieces(*ahead);
+      continue;
+    }
+    if (repPrd == actTransPrd) {
+      NextTransRep();
+      if (!DropCarriedChain()) continue;
+    }
+    assemble();
+  }
+  ahead.reset();
+  // Carried records that no period matched.
+  FreeTransList(nxtTransRep);
+  nxtTransRep = nullptr;
+  actTransPrd = 0;
+  QuarnFree(perLists);
+  perLists = nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "approximate/second_type.h"
 #include "common/streams.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
+#include "common/ahead.h"
 #include "common/alloc.h"
 #include "common/repnode.h"
 #include "common/status.h"
@@ -42,6 +44,8 @@ struct Piece {
   RepNode *head = nullptr;
   RepNode *first[kAhead] = {};  // the first kAhead put in front, the last ones of the piece
   int count = 0;
+  int sinceCut = 0;
+  std::vector<ListCut> cuts;  // as ListCuts notes them, within the piece
 };
 
 // The regrouping of SortAllRepeats on the helpers. The list of a period is
@@ -49,9 +53,12 @@ struct Piece {
 // front as the one-thread walk builds the list: the ranges are walked on the
 // helpers, then each period's pieces joined, and the records near the end
 // of a piece, which note the record kAhead places further on, given the one
-// in the next piece. `periods` is the room of perLists. False when no helper
-// or no memory was had.
-bool SortAllOnHelpers(int periods) {
+// in the next piece. `periods` is the room of perLists. With `cuts`, the
+// cuts of the lists for the run assembly's helpers are noted into listCuts
+// (one every ListCuts::kEvery repetitions of each piece; where they lie
+// changes nothing but where helpers start), or none when they could not be
+// kept. False when no helper or no memory was had.
+bool SortAllOnHelpers(int periods, bool cuts) {
   const int helpers = TakeHelpers(INT_MAX);
   GiveBackHelpers(helpers);
   if (helpers < 1 || lenWrd < kParallelLetters) return false;
@@ -60,11 +67,14 @@ bool SortAllOnHelpers(int periods) {
   const long long starts = static_cast<long long>(maxIntPtr) + 1;
   if (ranges < 2 || starts < ranges) return false;
   std::vector<Piece> pieces;
+  std::vector<std::vector<ListCut>> cutsOf;  // by period, in the order noted
   try {
     pieces.resize(static_cast<size_t>(ranges) * periods);
+    if (cuts) cutsOf.resize(static_cast<size_t>(periods));
   } catch (const std::bad_alloc &) {
     return false;
   }
+  std::atomic<bool> cutsLost{false};
   auto rangeStart = [&](int r) { return static_cast<int>(starts * r / ranges); };
   // The lists of this thread's window, for the helpers.
   RepNode **const byStart = sortedLists, **const byPeriod = perLists;
@@ -77,6 +87,14 @@ bool SortAllOnHelpers(int periods) {
         if (to.count < kAhead) to.first[to.count] = node;
         ++to.count;
         PushAhead(&to.head, node);
+        if (cuts && ++to.sinceCut >= ListCuts::kEvery && node->next != nullptr) {
+          to.sinceCut = 0;
+          try {
+            to.cuts.push_back({node->next, node->endPstn});
+          } catch (const std::bad_alloc &) {
+            cutsLost.store(true);
+          }
+        }
         node = next;
       }
     }
@@ -99,8 +117,44 @@ bool SortAllOnHelpers(int periods) {
         SetAhead(piece.first[i], further);
       }
     }
+    if (!cuts) return;
+    try {
+      // Noted in the order of the pushes: the highest range of starts first.
+      for (int r = ranges - 1; r >= 0; --r) {
+        const std::vector<ListCut> &noted = pieces[static_cast<size_t>(r) * periods + p].cuts;
+        cutsOf[static_cast<size_t>(p)].insert(cutsOf[static_cast<size_t>(p)].end(), noted.begin(), noted.end());
+      }
+    } catch (const std::bad_alloc &) {
+      cutsLost.store(true);
+    }
   });
+  if (cuts) {
+    if (cutsLost.load()) {
+      listCuts.Clear();
+    } else {
+      for (int p = 0; p < periods; ++p) listCuts.Adopt(p, std::move(cutsOf[static_cast<size_t>(p)]));
+    }
+  }
   return true;
+}
+
+// The lists by period from the lists by start, each in increasing start;
+// with kCuts, noting where helpers may start in them (common/ahead.h).
+template <bool kCuts>
+void SortByPeriod() {
+  constexpr int ahead = 32;  // start lists whose first record is fetched in advance
+  for (int s = maxIntPtr; s >= 0; --s) {
+    // Null is ignored; a test for it would be a branch that follows the data.
+    if (s >= ahead) __builtin_prefetch(sortedLists[s - ahead]);
+    RepNode *node = sortedLists[s];
+    while (node != nullptr) {
+      RepNode *next = node->next;
+      // The run assembly walks these lists with little to do per record.
+      PushAhead(&perLists[node->period], node);
+      if constexpr (kCuts) listCuts.Pushed(node->period, node);
+      node = next;
+    }
+  }
 }
 
 }  // namespace
@@ -160,23 +214,22 @@ void NewSecondTypeRepeat(int period, int endPstn) {
 void SortAllRepeats() {
   const int listed = actPerBnd;  // the periods perLists has room for
   if (maxPer + 1 < actPerBnd) actPerBnd = maxPer + 1;
-  constexpr int ahead = 32;  // start lists whose first record is fetched in advance
-  for (int s = SortAllOnHelpers(listed) ? -1 : maxIntPtr; s >= 0; --s) {
-    // Null is ignored; a test for it would be a branch that follows the data.
-    if (s >= ahead) __builtin_prefetch(sortedLists[s - ahead]);
-    RepNode *node = sortedLists[s];
-    while (node != nullptr) {
-      RepNode *next = node->next;
-      // The run assembly walks these lists with little to do per record.
-      PushAhead(&perLists[node->period], node);
-      node = next;
-    }
+  // Long lists are cut for the run assembly of the last window of a
+  // stretch, where the helpers take them in pieces.
+  const bool cuts = LastWindow && lenWrd >= kAheadLetters && HelperFreeNow() && listCuts.Start(perLists, actPerBnd);
+  if (!cuts) listCuts.Clear();
+  if (!SortAllOnHelpers(listed, cuts)) {
+    if (cuts)
+      SortByPeriod<true>();
+    else
+      SortByPeriod<false>();
   }
   QuarnFree(sortedLists);
   sortedLists = presortLists = nullptr;
 }
 
 void EmergSortAllRepeats() {
+  listCuts.Clear();
   int a = actPerBnd < maxPer + 1 ? actPerBnd : maxPer + 1;
   actPerBnd = a;
   // The list of period p lives at index n + 1 - p.  A repetition starting at

@@ -38,7 +38,22 @@
 //    more, with three helpers or more: from its suffix array
 //    (factorization/suffix_factors.h), the same factors and copies as the
 //    trie pass, which a window without helpers takes;
-//  - the mapping in of the lists by end position.
+//  - the mapping in of the lists by end position;
+//  - in each error level of a window of 16384 letters or more, three loops
+//    computed ahead (common/ahead.h): the period check's best periods, per
+//    piece of first letters; the score check's mismatch counts and verdicts,
+//    per piece of each period's list; and, in the last window of a stretch
+//    without carried periods, the run assembly's trimmed starts and ends,
+//    per piece of each period's list (a repetition starts a run or is
+//    absorbed by the end of the one before it, so a list can be taken from
+//    any of its repetitions). The lists are cut, where a helper may be free,
+//    as they are built (every 8192 repetitions of a period, by the sort by
+//    period and by the period check). Helpers compute each piece from the
+//    lists and letters as they stand, which the window's thread does not
+//    change before it reaches that piece; the window's thread walks the
+//    pieces in the one-thread order, takes each result and only then changes
+//    the lists (files runs, releases records, writes -filter lines), or
+//    does a piece itself where no helper computed it quietly.
 // Nothing of a step's result depends on the threads it got, its helpers
 // write nothing, and a step that cannot have its memory is taken by the
 // window's own thread on its one-thread path; the order of everything the

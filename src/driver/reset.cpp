@@ -4,6 +4,7 @@
 #include "approximate/mainstage.h"
 #include "approximate/mismatch.h"
 #include "approximate/runs.h"
+#include "common/ahead.h"
 #include "common/alloc.h"
 #include "common/random.h"
 #include "common/repnode.h"
@@ -76,6 +77,7 @@ void ForgetRunMemory() {
   maxTransRep = nxtTransRep = nullptr;
   newTransRep = &maxTransRep;
   actTransPrd = 0;
+  listCuts.Clear();
   ForgetExtensionArrays();
 }
 

@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "common/ahead.h"
 #include "common/level.h"
 #include "common/alloc.h"
 #include "common/compare.h"
@@ -256,6 +259,130 @@ void WriteJunkLetters() {
   std::fputc('\n', junkfile);
 }
 
+namespace {
+
+// Files the run of first letter initPos, end endPstn and best period b in
+// the lists by period, or releases it. True when it went into a list.
+inline bool PlaceRun(RepNode *run, int b) {
+  RepNode *h = b >= minperiod && b <= maxperiod ? perLists[b] : nullptr;
+  if (b < minperiod || b > maxperiod) {
+    if (showjunk) {
+      WriteJunkLetters();
+      std::fprintf(junkfile, "is of period %d\n\n", b);
+    }
+    FreeRepNode(run);
+  } else if (h != nullptr && h->endPstn >= endPstn) {
+    FreeRepNode(run);  // inside the latest run of period b
+  } else if (h != nullptr && (initPos <= h->endPstn - 2 * b || initPos == h->initPstn)) {
+    h->endPstn = endPstn;
+    FreeRepNode(run);
+  } else {
+    run->initPstn = initPos;
+    run->period = b;
+    // The score check walks these lists with little to do per run.
+    PushAhead(&perLists[b], run);
+    return true;
+  }
+  return false;
+}
+
+// A run of the period check with its best period, judged ahead.
+struct BestPeriod {
+  RepNode *run;
+  int first;
+  int end;
+  int best;
+};
+
+// First letters whose runs are judged ahead by helpers (common/ahead.h), in
+// pieces: each run of a piece with its best period, in the order the check
+// walks them. A run's best period depends only on the letters, its first
+// letter, its end and the period it was found with, and the check changes
+// the runs of a first letter only once it has reached it. Only in a window
+// long enough to be worth it, when the budget has helpers.
+class BestPeriodsAhead {
+ public:
+  static constexpr int kPieces = 1024;
+  // Pieces the helpers may hold ahead of the one taken.
+  static constexpr int kLead = 64;
+
+  BestPeriodsAhead()
+      : letters_(seq_original1), length_(lenWrd), last_(maxInitPstn), lists_(initLists),
+        size_((maxInitPstn + kPieces - 1) / kPieces) {
+    if (maxInitPstn < kAheadLetters) return;
+    ahead_.emplace(kPieces);
+    if (!ahead_->Active()) {
+      ahead_.reset();
+      return;
+    }
+    try {
+      judged_.resize(kPieces);
+    } catch (const std::bad_alloc &) {
+      ahead_.reset();
+      return;
+    }
+    ahead_->Start(
+        kPieces, kLead, [this](int piece) { Judge(piece); },
+        [this](const std::function<void()> &loop) {
+          seq_original1 = letters_;
+          lenWrd = length_;
+          KnownRunScope knownRuns;
+          loop();
+        });
+  }
+
+  // First letters per piece: all of them when none is judged ahead.
+  int PieceSize() const { return ahead_ ? size_ : last_; }
+  // True when a helper judged the runs of the piece that starts at first
+  // letter a: they are moved to `out`.
+  bool Take(int a, std::vector<BestPeriod> &out) {
+    if (!ahead_) return false;
+    const int piece = (a - 1) / size_;
+    if (!ahead_->Take(piece)) return false;
+    out = std::move(judged_[static_cast<size_t>(piece)]);
+    return true;
+  }
+
+ private:
+  void Judge(int piece) {
+    Judged judged;
+    std::vector<BestPeriod> &out = judged_[static_cast<size_t>(piece)];
+    const int first = 1 + piece * size_;
+    const int end = first + size_ <= last_ + 1 ? first + size_ : last_ + 1;
+    for (int a = first; a < end; ++a) {
+      judged.Start(a);
+      for (RepNode *run = lists_[a - 1]; run != nullptr; run = run->next)
+        out.push_back({run, a, run->endPstn, JudgeRun(a, run->endPstn, run->period, &judged)});
+    }
+  }
+
+  char *letters_;
+  int length_;
+  int last_;
+  RepNode **lists_;
+  int size_;  // first letters per piece
+  std::vector<std::vector<BestPeriod>> judged_;  // by piece
+  std::optional<ChunksAhead> ahead_;  // last: its helpers end before the rest goes
+};
+
+// The runs of a piece placed from what a helper judged: the records are
+// written, not read, so that the walk does not wait for each next one. With
+// kCuts, notes where the score check's helpers may start in the lists.
+template <bool kCuts>
+void PlaceAsJudged(const std::vector<BestPeriod> &judged) {
+  constexpr size_t kFetch = 16;  // records asked for this many entries ahead
+  for (size_t i = 0; i < judged.size(); ++i) {
+    if (i + kFetch < judged.size()) __builtin_prefetch(judged[i + kFetch].run, 1);
+    const BestPeriod &j = judged[i];
+    initPos = j.first;
+    endPstn = j.end;
+    repLength = endPstn - initPos;
+    if (PlaceRun(j.run, j.best) && kCuts) listCuts.Pushed(j.best, j.run);
+  }
+}
+
+}  // namespace
+
 void CheckQuarnPeriod() {
   if (maxperiod + 1 < actPerBnd) actPerBnd = maxperiod + 1;
   perLists = NewListArray(actPerBnd);
@@ -263,35 +390,38 @@ void CheckQuarnPeriod() {
   constexpr int ahead = 32;  // start lists whose first run is fetched in advance
   KnownRunScope knownRuns;
   Judged judged;
-  for (initPos = 1; initPos <= maxInitPstn; ++initPos) {
-    judged.Start(initPos);
-    RepNode *run = initLists[initPos - 1];  // runs whose first letter is initPos
-    // The records lie far apart; null is ignored.
-    if (initPos + ahead <= maxInitPstn) __builtin_prefetch(initLists[initPos - 1 + ahead]);
-    while (run != nullptr) {
-      RepNode *next = run->next;
-      endPstn = run->endPstn;
-      repLength = endPstn - initPos;
-      int b = JudgeRun(initPos, endPstn, run->period, &judged);
-      RepNode *h = b >= minperiod && b <= maxperiod ? perLists[b] : nullptr;
-      if (b < minperiod || b > maxperiod) {
-        if (showjunk) {
-          WriteJunkLetters();
-          std::fprintf(junkfile, "is of period %d\n\n", b);
-        }
-        FreeRepNode(run);
-      } else if (h != nullptr && h->endPstn >= endPstn) {
-        FreeRepNode(run);  // inside the latest run of period b
-      } else if (h != nullptr && (initPos <= h->endPstn - 2 * b || initPos == h->initPstn)) {
-        h->endPstn = endPstn;
-        FreeRepNode(run);
-      } else {
-        run->initPstn = initPos;
-        run->period = b;
-        // The score check walks these lists with little to do per run.
-        PushAhead(&perLists[b], run);
+  // The helpers end before the runs are let go.
+  {
+    BestPeriodsAhead judgedAhead;
+    const int pieceSize = judgedAhead.PieceSize();
+    std::vector<BestPeriod> judgedRuns;
+    // A check judged ahead notes where the score check's helpers may start.
+    const bool cuts = pieceSize < maxInitPstn && listCuts.Start(perLists, actPerBnd);
+    if (!cuts) listCuts.Clear();
+    int to = 0;
+    for (int from = 1; from <= maxInitPstn; from = to + 1) {
+      to = maxInitPstn - from < pieceSize ? maxInitPstn : from + pieceSize - 1;
+      if (judgedAhead.Take(from, judgedRuns)) {
+        if (cuts)
+          PlaceAsJudged<true>(judgedRuns);
+        else
+          PlaceAsJudged<false>(judgedRuns);
+        initPos = to + 1;
+        continue;
       }
-      run = next;
+      for (initPos = from; initPos <= to; ++initPos) {
+        judged.Start(initPos);
+        RepNode *run = initLists[initPos - 1];  // runs whose first letter is initPos
+        // The records lie far apart; null is ignored.
+        if (initPos + ahead <= maxInitPstn) __builtin_prefetch(initLists[initPos - 1 + ahead]);
+        while (run != nullptr) {
+          RepNode *next = run->next;
+          endPstn = run->endPstn;
+          repLength = endPstn - initPos;
+          PlaceRun(run, JudgeRun(initPos, endPstn, run->period, &judged));
+          run = next;
+        }
+      }
     }
   }
   QuarnFree(initLists);

@@ -3,8 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <vector>
 
+#include "common/ahead.h"
 #include "common/alloc.h"
+#include "common/known_runs.h"
 #include "common/level.h"
 #include "common/params.h"
 #include "common/window.h"
@@ -36,12 +41,15 @@ bool Joins(const RepNode *c, const RepNode *n, int p) {
   return n->initPstn <= c->endPstn - 2 * p || n->initPstn == c->initPstn;
 }
 
+// Whether the score check counts the mismatches of a run of `length`
+// letters and period p.
+bool Scored(int length, int p) { return allowsmall || length - p >= 9; }
+
+float Score(int count, int length, int p) { return static_cast<float>(count) / static_cast<float>(length - p); }
+
 }  // namespace
 
-float FindScore() {
-  int e = MismatchCount(initPos, endPstn, repPeriod);
-  return static_cast<float>(e) / static_cast<float>(repLength - repPeriod);
-}
+float FindScore() { return Score(MismatchCount(initPos, endPstn, repPeriod), repLength, repPeriod); }
 
 float ScoreThreshold(int L) {
   float len = static_cast<float>(L);
@@ -52,18 +60,26 @@ float ScoreThreshold(int L) {
   return len <= maxCheckLen ? (len - minCheckLen) * chkLenCoef : 0.4f;
 }
 
-int FiltReps(const RepNode *run) {
+namespace {
+
+// FiltReps, with the run's mismatch count given (kCounted) or counted here;
+// inlined into the loops of the score check, as FiltReps was.
+template <bool kCounted>
+[[gnu::always_inline]] inline int Filter(const RepNode *run, int count) {
   initPos = run->initPstn;
   endPstn = run->endPstn;
   repLength = endPstn - initPos;
-  if (!allowsmall && repLength - repPeriod < 9) {
+  if (!Scored(repLength, repPeriod)) {
     if (showjunk) {
       WriteJunkLetters();
       std::fprintf(junkfile, "is of period %d and length %d\n\n", repPeriod, repLength);
     }
     return 0;
   }
-  repScore = FindScore();
+  if constexpr (kCounted)
+    repScore = Score(count, repLength, repPeriod);
+  else
+    repScore = FindScore();
   float t = ScoreThreshold(repLength);
   if (repScore <= t) return 1;
   if (showjunk) {
@@ -74,23 +90,97 @@ int FiltReps(const RepNode *run) {
   return 0;
 }
 
+// What the score check does with a run of a period's list, in list order:
+// it keeps it or releases it; the mismatch count is the one Filter takes.
+struct ScoredRun {
+  RepNode *run;
+  int count;
+  bool kept;
+};
+
+// What the score check does with a piece of a list (common/ahead.h), made
+// ahead by a helper from the list as it stands when the check starts.
+void ScoreAhead(const ListPiece &piece, std::vector<ScoredRun> &out) {
+  const int p = piece.period;
+  for (const RepNode *run = piece.from; run != piece.stop; run = run->next) {
+    FetchAhead(run);  // the records lie far apart
+    const int length = run->endPstn - run->initPstn;
+    if (!Scored(length, p)) {
+      out.push_back({const_cast<RepNode *>(run), 0, false});
+      continue;
+    }
+    const int count = MismatchCount(run->initPstn, run->endPstn, p);
+    out.push_back({const_cast<RepNode *>(run), count, Score(count, length, p) <= ScoreThreshold(length)});
+  }
+}
+
+// The runs of period repPeriod from `run` up to `stop` that pass the score
+// check put in front of `kept`, the others released.
+RepNode *KeepScored(RepNode *run, const RepNode *stop, RepNode *kept) {
+  for (RepNode *next; run != stop; run = next) {
+    next = run->next;
+    FetchAhead(run);  // the records lie far apart
+    if (Filter<false>(run, 0)) {
+      run->next = kept;
+      kept = run;
+    } else {
+      FreeRepNode(run);
+    }
+  }
+  return kept;
+}
+
+// The score check of the list of repPeriod in pieces, made ahead where a
+// helper made them: the records it keeps are then written, not read (only
+// those released are read, when -filter lists them).
+RepNode *KeepScoredInPieces(PeriodsAhead<ScoredRun> &ahead) {
+  constexpr size_t kFetch = 16;  // records asked for this many entries ahead
+  std::vector<ScoredRun> made;
+  RepNode *kept = nullptr;
+  for (int i = ahead.First(repPeriod); i < ahead.First(repPeriod - 1); ++i) {
+    if (!ahead.Take(i, made)) {
+      const ListPiece &piece = ahead.Piece(i);
+      kept = KeepScored(const_cast<RepNode *>(piece.from), piece.stop, kept);
+      continue;
+    }
+    for (size_t j = 0; j < made.size(); ++j) {
+      if (j + kFetch < made.size()) __builtin_prefetch(made[j + kFetch].run, 1);
+      const ScoredRun &r = made[j];
+      if (r.kept) {
+        r.run->next = kept;
+        kept = r.run;
+        continue;
+      }
+      if (showjunk) Filter<true>(r.run, r.count);
+      FreeRepNode(r.run);
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
+int FiltReps(const RepNode *run) { return Filter<false>(run, 0); }
+
 void CheckRepeatScore() {
   SetThresholds(maxNumErr);
+  std::optional<PeriodsAhead<ScoredRun>> ahead;
+  if (lenWrd >= kAheadLetters && actPerBnd > minperiod) {
+    ahead.emplace(perLists, minperiod, actPerBnd, ScoreAhead,
+                  [letters = seq_original1, n = lenWrd, k = maxNumErr](const std::function<void()> &loop) {
+                    seq_original1 = letters;
+                    lenWrd = n;
+                    SetThresholds(k);
+                    KnownRunScope knownRuns;
+                    loop();
+                  });
+    if (!ahead->Active()) ahead.reset();
+  }
+  listCuts.Clear();
   for (int p = actPerBnd - 1; p >= minperiod; --p) {
     if (perLists[p] == nullptr) continue;
     repPeriod = p;
-    RepNode *kept = nullptr;
-    for (RepNode *run = perLists[p], *next; run != nullptr; run = next) {
-      next = run->next;
-      FetchAhead(run);  // the records lie far apart
-      if (FiltReps(run)) {
-        run->next = kept;
-        kept = run;
-      } else {
-        FreeRepNode(run);
-      }
-    }
-    perLists[p] = kept;
+    perLists[p] = ahead ? KeepScoredInPieces(*ahead) : KeepScored(perLists[p], nullptr, nullptr);
   }
 }
 

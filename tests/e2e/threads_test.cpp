@@ -231,6 +231,16 @@ const ThreadCase kOneWindow[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ThreadsOneWindow, ::testing::ValuesIn(kOneWindow),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// With one helper the window's thread often reaches a piece of the loops
+// computed ahead (period check, run assembly, score check) before the
+// helper has it, and does it itself: pieces taken and pieces done in place
+// meet in one list, -filter lines and all.
+TEST(ThreadsOneWindow, OneHelperWritesWhatOneThreadWrites) {
+  const ThreadCase &c = kOneWindow[1];
+  ASSERT_STREQ(c.name, "MillionRes1");
+  ExpectAsOneThread(c, RunWith(c.args, c.input, 1), {2});
+}
+
 // Genome(false, 3) with its second record replaced by `record`.
 std::string WithSecondRecord(const std::string &record) {
   std::string fasta = Genome(false, 3);
