@@ -90,10 +90,12 @@ class ListCuts {
   // Starts noting for the lists at `lists`, periods below `bound`; false
   // (and nothing noted) when there is no memory for it.
   bool Start(RepNode *const *lists, int bound);
-  // `node` was just put in front of the list of period p.
+  // `node` was just put in front of the list of period p (lists of the
+  // periods from the bound on are never cut).
   void Pushed(int p, const RepNode *node) {
-    if (++count_[static_cast<size_t>(p)] < kEvery || node->next == nullptr) return;
-    count_[static_cast<size_t>(p)] = 0;
+    const size_t at = static_cast<size_t>(p);
+    if (at >= count_.size() || ++count_[at] < kEvery || node->next == nullptr) return;
+    count_[at] = 0;
     Note(p, {node->next, node->endPstn});
   }
   // The cuts of period p, last noted first (the list's order), when they

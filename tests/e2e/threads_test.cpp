@@ -213,6 +213,22 @@ const std::string kMillionMasked = [] {
   return s;
 }();
 
+// Random letters around 300000 letters of an array of a 7-letter unit with
+// about one letter in 20 drawn anew: the lists of its periods hold more
+// repetitions than the run assembly takes in one piece (common/ahead.h), and
+// runs go on across the pieces.
+const std::string kLongArray = [] {
+  Letters g;
+  std::string s;
+  for (int i = 0; i < 3000; ++i) s += g.Next();
+  const std::string unit = "ACCTGAT";
+  for (int i = 0; i < 300000; ++i) s += g.Draw() % 20 == 0 ? g.Next() : unit[static_cast<size_t>(i % 7)];
+  for (int i = 0; i < 3000; ++i) s += g.Next();
+  std::string fasta = ">array\n";
+  for (size_t i = 0; i < s.size(); i += 60) fasta += s.substr(i, 60) + "\n";
+  return fasta;
+}();
+
 class ThreadsOneWindow : public ::testing::TestWithParam<ThreadCase> {};
 
 TEST_P(ThreadsOneWindow, WriteWhatOneThreadWrites) {
@@ -226,6 +242,7 @@ const ThreadCase kOneWindow[] = {
     {"MillionExact", {"-fasta", "-xmloutput", "o.xml", "-o", "bed=o.bed", "@"}, kMillion, 0},
     {"MillionRes1", {"-fasta", "-res", "1", "-filter", "junk.txt", "-xmloutput", "o.xml", "@"}, kMillion, 0},
     {"MaskedArray", {"-fasta", "-o", "bed=o.bed", "@"}, kMillionMasked, 0},
+    {"LongArrayRes1", {"-fasta", "-res", "1", "-filter", "junk.txt", "@"}, kLongArray, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ThreadsOneWindow, ::testing::ValuesIn(kOneWindow),
