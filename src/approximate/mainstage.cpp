@@ -7,11 +7,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "approximate/global_factors.h"
 #include "approximate/global_head.h"
 #include "approximate/mismatch.h"
 #include "common/alloc.h"
+#include "common/known_runs.h"
+#include "common/range_search.h"
 #include "common/repnode.h"
 #include "common/status.h"
 #include "common/fatal.h"
@@ -39,6 +43,23 @@ void BlockBoundary() {
     actHeadPstn = curHeadPstn;
     FindHeadGDR();
   }
+}
+
+// The global factors of the level, as the block scan reads them.
+struct BlockView {
+  int size, full, count, last;
+  int *maxSum, *radius;
+};
+
+BlockView CaptureBlockView() { return {blockSize, numFullBlock, numGlobFact, finBlockSize, maxSumFact, radFact}; }
+
+void ApplyBlockView(const BlockView &from) {
+  blockSize = from.size;
+  numFullBlock = from.full;
+  numGlobFact = from.count;
+  finBlockSize = from.last;
+  maxSumFact = from.maxSum;
+  radFact = from.radius;
 }
 
 }  // namespace
@@ -79,6 +100,31 @@ void FindFinalLocalHeadGDR() {
   }
 }
 
+namespace {
+
+// The complete global factors from + 1 .. to: the inner boundaries of each
+// and the boundary at its end. The cursors start as the scan of the global
+// factors before leaves them, so that a range can start at any of them.
+void ScanGlobalFactors(int from, int to) {
+  curBlockEnds = factorEnds + static_cast<long>(from) * blockSize;
+  for (int g = from + 1; g <= to; ++g) {
+    curBlock = g;
+    FindLocalHeadGDR();
+    curHeadPstn = curBlockEnds[0];
+    maxRepBnd = curBlockEnds[g < numFullBlock ? blockSize : finBlockSize];
+    // The end of global factor 1 always takes the local dispatch.
+    if (g == 1) {
+      minRepBnd = -1;
+      actHeadPstn = curHeadPstn;
+      FindHeadGDR();
+    } else {
+      BlockBoundary();
+    }
+  }
+}
+
+}  // namespace
+
 void mainstage() {
   subRepEnd = static_cast<int *>(QuarnCalloc(static_cast<size_t>(maxNumErr) + 1, sizeof(int)));
   if (subRepEnd == nullptr) NoMemoryForRepeats();
@@ -89,27 +135,33 @@ void mainstage() {
 
   curBlock = 1;
   FindStartGlobalHeadGDR();
-  curBlockEnds = factorEnds;
-  FindLocalHeadGDR();
 
-  // The end of global factor 1 always takes the local dispatch.
-  minRepBnd = -1;
-  curHeadPstn = actHeadPstn = curBlockEnds[0];
-  maxRepBnd = numFullBlock >= 2 ? curBlockEnds[blockSize] : curBlockEnds[finBlockSize];
-  FindHeadGDR();
+  // The complete global factors, on the helpers of the run in a long window.
+  RangeSearch s;
+  s.units = numFullBlock;
+  s.positions = factorEnds;
+  s.stride = blockSize;
+  s.search = ScanGlobalFactors;
+  const WindowView view = CaptureWindowView();
+  const FactorView factors = CaptureFactorView();
+  const BlockView blocks = CaptureBlockView();
+  s.onHelper = [&](const std::function<void()> &work) {
+    ApplyWindowView(view);
+    ApplyFactorView(factors);
+    ApplyBlockView(blocks);
+    std::unique_ptr<int, void (*)(void *)> scratch(
+        static_cast<int *>(QuarnCalloc(static_cast<size_t>(maxNumErr) + 1, sizeof(int))), QuarnFree);
+    if (scratch == nullptr) return;
+    subRepEnd = subRepBgn = scratch.get();
+    KnownRunScope knownRuns;
+    work();
+    subRepEnd = subRepBgn = nullptr;
+  };
+  s.record = NewFirstTypeRepeat;
+  SearchRanges(s);
 
-  if (numFullBlock >= 2) {
-    for (;;) {
-      ++curBlock;
-      FindLocalHeadGDR();
-      curHeadPstn = curBlockEnds[0];
-      if (curBlock >= numFullBlock) break;
-      maxRepBnd = curBlockEnds[blockSize];
-      BlockBoundary();
-    }
-    maxRepBnd = curBlockEnds[finBlockSize];
-    BlockBoundary();
-  }
+  curBlock = numFullBlock;
+  curBlockEnds = factorEnds + static_cast<long>(numFullBlock) * blockSize;
   if (finBlockSize >= 2) FindFinalLocalHeadGDR();
   FindFinalGlobalHeadGDR();
 

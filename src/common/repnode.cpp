@@ -10,6 +10,7 @@
 #include "common/failure.h"
 #include "common/fatal.h"
 #include "common/parallel.h"
+#include "common/range_search.h"
 #include "common/status.h"
 #include "common/streams.h"
 
@@ -190,6 +191,9 @@ RepNode **NewListArray(long count) {
 }
 
 void NewFirstTypeRepeat(int initPstn, int endPstn) {
+  // A range searched ahead of the window's thread: recorded when it is
+  // replayed.
+  if (capturedRecords != nullptr) [[unlikely]] return CaptureRecord(Period, initPstn, endPstn);
   RepNode *node = NewRepNode(Period, initPstn, endPstn);
   if (node == nullptr) {
     WriteFailure("The output is too big.\nNarrow the Period bounds.\n");

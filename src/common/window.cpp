@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "common/fatal.h"
+#include "common/level.h"
 
 constinit thread_local char *seq_original = nullptr;
 constinit thread_local char *seq_original1 = nullptr;
@@ -38,4 +39,27 @@ void ApplyWindowStart(const WindowStart &from) {
   SetReportPosition(from.report);
   threadDraws = from.draws;
   sequenceLabel = from.label;
+}
+
+WindowView CaptureWindowView() {
+  return {seq_original, seq_original1, seq_working_copy, seq_factor_copy, lenWrd, maxPer, oldPerBnd,
+          start_pstn, LastWindow, dblMinPer, maxNumErr, maxNumErr2, minPer, actPerBnd, maxInitPstn};
+}
+
+void ApplyWindowView(const WindowView &from) {
+  seq_original = from.original;
+  seq_original1 = from.original1;
+  seq_working_copy = from.working;
+  seq_factor_copy = from.factorCopy;
+  lenWrd = from.length;
+  maxPer = from.maxPeriod;
+  oldPerBnd = from.oldPerBound;
+  start_pstn = from.start;
+  LastWindow = from.lastWindow;
+  dblMinPer = from.dblMinPeriod;
+  maxNumErr = from.errors;
+  maxNumErr2 = from.errors2;
+  minPer = from.minPeriod;
+  actPerBnd = from.perBound;
+  maxInitPstn = from.maxInit;
 }

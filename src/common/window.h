@@ -30,6 +30,19 @@ extern constinit thread_local int dblMinPer;   // 2 * minperiod before each wind
 // fit, and returns the double itself for comparison with a window length.
 std::int64_t SetDblMinPer(int period);
 
+// The window and its error level as a search reads them (the views above,
+// the per-window values that the search reads, and the level values of
+// common/level.h): taken on the window's thread and set on a helper that
+// searches part of the window for it.
+struct WindowView {
+  char *original, *original1, *working;
+  unsigned char *factorCopy;
+  int length, maxPeriod, oldPerBound, start, lastWindow, dblMinPeriod;
+  int errors, errors2, minPeriod, perBound, maxInit;
+};
+WindowView CaptureWindowView();
+void ApplyWindowView(const WindowView &from);
+
 // What the search of a window takes over from the thread that framed it: its
 // place in the sequence, the letters around it, where the report stands
 // (whether its repetitions element is open), the state of the draws, and

@@ -39,6 +39,17 @@
 //    (factorization/suffix_factors.h), the same factors and copies as the
 //    trie pass, which a window without helpers takes;
 //  - the mapping in of the lists by end position;
+//  - the boundary searches of a window of a million letters or more, run
+//    without diagnostics: the exact search at the factor boundaries and the
+//    block scan of each error level (common/range_search.h). Their units
+//    (boundaries, global factors) are cut into ranges; helpers search
+//    ranges ahead of the window's thread, each capturing the records its
+//    search makes, and the window's thread walks the ranges in order,
+//    replaying each captured range through the record function (the list
+//    checks, the records' pool and a failure for want of records fall where
+//    one thread has them) and searching itself each range no helper
+//    searched quietly. The searches at the window start and end run on the
+//    window's thread, before and after the ranges.
 //  - in each error level of a window of 16384 letters or more, three loops
 //    computed ahead (common/ahead.h): the period check's best periods, per
 //    piece of first letters; the score check's mismatch counts and verdicts,

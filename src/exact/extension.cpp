@@ -14,6 +14,7 @@
 #include "common/window.h"
 #include "common/fatal.h"
 #include "common/params.h"
+#include "common/range_search.h"
 #include "exact/maxreps.h"
 #include "exact/state.h"
 
@@ -281,14 +282,14 @@ void SearchBoundary(int b, int e) {
   }
 }
 
+}  // namespace
+
 void ReleaseExtArrays() {
   for (ExtArray &a : extArrays) {
     QuarnFree(a.entries);
     a = ExtArray{};
   }
 }
-
-}  // namespace
 
 int *computeLIx(const char *base, int len, int dir, int count) {
   int *z = NewExtArray(count);
@@ -351,6 +352,9 @@ void NewFirstTypeExactRepeat(int init, int end) {
   int p = Period;
   if ((end - init) - p < 9 && !allowsmall) return ReportRecording("");
   if (step >= 0 && init >= (LastWindow ? 2 * step : step)) return ReportRecording("");
+  // A range searched ahead of the window's thread: the list and the record
+  // are for the replay.
+  if (capturedRecords != nullptr) [[unlikely]] return CaptureRecord(p, init, end);
   RepNode *head = presortLists[end];
   if (head != nullptr && head->initPstn == init) return ReportRecording(": *NO* ");
   RepNode *node = NewRepNode(p, init, end);

@@ -9,6 +9,9 @@ void mainrepets(int a, int b, int e);
 void startrepets(int b, int e);
 void finalrepets(int a, int e);
 void NewFirstTypeExactRepeat(int init, int end);
+// Gives back the boundary search's kept arrays (finalrepets does, before
+// the last boundary).
+void ReleaseExtArrays();
 // For a run cut short: the boundary search's kept arrays are dropped without
 // being given back (ResetRun gives back the tracked memory itself).
 void ForgetExtensionArrays();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "common/alloc.h"
 #include "common/status.h"
@@ -10,11 +11,40 @@
 #include "common/failure.h"
 #include "common/fatal.h"
 #include "common/params.h"
+#include "common/range_search.h"
 #include "encoding/recode.h"
 #include "exact/extension.h"
 #include "exact/listing.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
+
+namespace {
+
+// The first-type search: mainrepets at the inner boundaries B[1] .. B[m - 1]
+// (on the helpers of the run in a long window), finalrepets at the end.
+void SearchFactorBoundaries(const int *B, int m) {
+  RangeSearch s;
+  s.units = m - 1;
+  s.positions = B + 1;
+  s.stride = 1;
+  s.search = [B](int from, int to) {
+    for (int i = from + 1; i <= to; ++i) {
+      if (verbose >= 1) std::fprintf(Out(), " s-fact: [%d, %d]\n", B[i], B[i + 1]);
+      mainrepets(B[i - 1], B[i], B[i + 1]);
+    }
+  };
+  const WindowView view = CaptureWindowView();
+  s.onHelper = [&view](const std::function<void()> &work) {
+    ApplyWindowView(view);
+    work();
+    ReleaseExtArrays();
+  };
+  s.record = NewFirstTypeExactRepeat;
+  SearchRanges(s);
+  finalrepets(B[m - 1], B[m]);
+}
+
+}  // namespace
 
 void maxreps(char *window, int n) {
   seq_original = window;
@@ -59,12 +89,7 @@ void maxreps(char *window, int n) {
   if (presortLists == nullptr) {
     EndRunNoMemoryForRepetitions(Err(), status::kNoMemoryWindow, Closing::Window);
   }
-  const int *B = r->bounds;
-  for (int i = 1; i <= m - 1; ++i) {
-    if (verbose >= 1) std::fprintf(Out(), " s-fact: [%d, %d]\n", B[i], B[i + 1]);
-    mainrepets(B[i - 1], B[i], B[i + 1]);
-  }
-  finalrepets(B[m - 1], B[m]);
+  SearchFactorBoundaries(r->bounds, m);
   if (verbose >= 1) std::fprintf(Out(), "repetitions of type 1 : OK.\n");
 
   EmergSortFirstTypeRepeats();

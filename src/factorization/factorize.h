@@ -15,6 +15,14 @@ extern constinit thread_local int *copyBgns;   // begin form: position just befo
 extern constinit thread_local int *factorEnds; // end form: last position of each factor, last entry n + 1
 extern constinit thread_local int *copyEnds;   // end form: end of the earlier occurrence of each factor
 
+// The factors of the window as the searches read them: taken on the
+// window's thread and set on a helper that searches part of the window.
+struct FactorView {
+  int type, count;
+  int *bgns, *bgnCopies, *ends, *endCopies;
+};
+FactorView CaptureFactorView();
+void ApplyFactorView(const FactorView &from);
 
 // Secondary nodes made by the last call, and the index of its last node array.
 

@@ -371,3 +371,14 @@ FactorRecord *FactorizeforGDR() {
                                 : FactorizeByAutomaton(w.seq, w.n, FACTYPE, bounds, copies, status::kNoMemoryFactorization),
                   bounds, copies);
 }
+
+FactorView CaptureFactorView() { return {FACTYPE, numFact, factorBgns, copyBgns, factorEnds, copyEnds}; }
+
+void ApplyFactorView(const FactorView &from) {
+  FACTYPE = from.type;
+  numFact = from.count;
+  factorBgns = from.bgns;
+  copyBgns = from.bgnCopies;
+  factorEnds = from.ends;
+  copyEnds = from.endCopies;
+}

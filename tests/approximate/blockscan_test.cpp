@@ -15,6 +15,8 @@
 #include "factorization/factorize.h"
 #include "headsearch/window_picture.h"
 #include "approximate/state.h"
+#include "common/known_runs.h"
+#include "support/ranges_on_helpers.h"
 
 using namespace testwin;
 
@@ -45,8 +47,19 @@ void ReleaseFactors() {
 std::set<std::tuple<bool, bool, int>> shapes;
 int globalBoundaries = 0;
 
+// The records of every list by end position, each list in its order.
+std::vector<Rec> RecordsInOrder() {
+  std::vector<Rec> out;
+  for (int e = 0; e <= lenWrd + 1; ++e) {
+    for (RepNode *r = presortLists[e]; r != nullptr; r = r->next) out.emplace_back(r->period, r->initPstn, r->endPstn);
+    FreeRepList(presortLists[e]);
+    presortLists[e] = nullptr;
+  }
+  return out;
+}
+
 // Runs the block scan of level k on the window; returns its records.
-std::vector<Rec> ScanLevel(const Window &w, int k) {
+std::vector<Rec> ScanLevel(const Window &w, int k, std::vector<Rec> (*take)() = TakeRecords) {
   seq_working_copy = w.s();
   maxNumErr = k;
   maxNumErr2 = k + 2;
@@ -57,9 +70,12 @@ std::vector<Rec> ScanLevel(const Window &w, int k) {
   for (int g = 2; g <= numFullBlock; ++g)
     globalBoundaries += 2 * maxSumFact[g] <= factorEnds[g * blockSize];
   testing::internal::CaptureStdout();
-  mainstage();
+  {
+    KnownRunScope knownRuns;
+    mainstage();
+  }
   testing::internal::GetCapturedStdout();
-  std::vector<Rec> got = TakeRecords();
+  std::vector<Rec> got = take();
   std::free(presortLists);
   presortLists = nullptr;
   std::free(subRepEnd);
@@ -67,6 +83,23 @@ std::vector<Rec> ScanLevel(const Window &w, int k) {
   std::free(radFact);
   radFact = nullptr;
   return got;
+}
+
+// Letters of a repeat with few or many changes, or random letters.
+std::string MixedLetters(std::mt19937 &rng, int n) {
+  const int kind = rng() % 3;
+  return kind == 0   ? PlantedLetters(rng, n, 2 + rng() % 9, 4 + rng() % 12)
+         : kind == 1 ? PlantedLetters(rng, n, 1 + rng() % 3, 20 + rng() % 40)
+                     : RandomLetters(rng, n, 2 + rng() % 3);
+}
+
+// Factorizes the window; false, with the factors given back, when level k
+// has too few factors or the window is too short for its periods.
+bool FactorizedForLevel(const Window &w, int k) {
+  FactorizeEndForm(w);
+  if (numFact >= k + 2 && w.n >= 2 * std::max(2, 2 * k)) return true;
+  ReleaseFactors();
+  return false;
 }
 
 // Every record of a level is a repetition of a searched period with exactly
@@ -79,17 +112,10 @@ TEST(BlockScan, FindsExactlyTheRepetitionsOverFactorBoundaries) {
   for (int trial = 0; trial < 900 && !HasFailure(); ++trial) {
     const int n = 20 + rng() % 180;
     const int k = 1 + rng() % 4;
-    const int kind = rng() % 3;
-    std::string letters = kind == 0   ? PlantedLetters(rng, n, 2 + rng() % 9, 4 + rng() % 12)
-                          : kind == 1 ? PlantedLetters(rng, n, 1 + rng() % 3, 20 + rng() % 40)
-                                      : RandomLetters(rng, n, 2 + rng() % 3);
+    const std::string letters = MixedLetters(rng, n);
     Window w = MakeWindow(letters);
-    FactorizeEndForm(w);
+    if (!FactorizedForLevel(w, k)) continue;
     const int minp = std::max(2, 2 * k);
-    if (numFact < k + 2 || n < 2 * minp) {
-      ReleaseFactors();
-      continue;
-    }
     ++levels;
     SCOPED_TRACE("trial " + std::to_string(trial) + " k=" + std::to_string(k) + " " + letters);
     std::vector<Rec> got = ScanLevel(w, k);
@@ -114,6 +140,32 @@ TEST(BlockScan, FindsExactlyTheRepetitionsOverFactorBoundaries) {
   EXPECT_GT(levels, 300);
   EXPECT_EQ(shapes.size(), 8u);  // both block sizes, each with every shape
   EXPECT_GT(globalBoundaries, 0);
+}
+
+// Global factors cut into ranges of a few letters, searched on helpers and
+// replayed in order: every list holds the records of the scan on one
+// thread, in its order.
+TEST(BlockScan, OnHelpersTheListsOfOneThread) {
+  std::mt19937 rng(11);
+  int compared = 0;
+  for (int trial = 0; trial < 300 && !HasFailure(); ++trial) {
+    const int n = 60 + rng() % 400;
+    const int k = 1 + rng() % 4;
+    const std::string letters = MixedLetters(rng, n);
+    Window w = MakeWindow(letters);
+    if (!FactorizedForLevel(w, k)) continue;
+    SCOPED_TRACE("trial " + std::to_string(trial) + " k=" + std::to_string(k) + " " + letters);
+    const std::vector<Rec> one = ScanLevel(w, k, RecordsInOrder);
+    std::vector<Rec> many;
+    {
+      RangesOnHelpers helpers(1 + static_cast<int>(rng() % 12));
+      many = ScanLevel(w, k, RecordsInOrder);
+    }
+    EXPECT_EQ(many, one);
+    compared += !one.empty();
+    ReleaseFactors();
+  }
+  EXPECT_GT(compared, 150);
 }
 
 }  // namespace

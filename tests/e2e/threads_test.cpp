@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Threads, ::testing::ValuesIn(kCases),
 
 // One window searched on all the threads of the run: a record of over a
 // million letters that is one window (no -win) runs alone, and its
-// factorizations take the threads the other jobs leave. -t 1 against 4 and 7.
+// factorizations and boundary searches take the threads the other jobs
+// leave. -t 1 against 4 and 7.
 const std::string kMillion = [] {
   Letters g;
   return Record(g, 2, 1100000, false);

@@ -14,6 +14,7 @@
 #include "exact_support.h"
 #include "factorization/factorize.h"
 #include "exact/state.h"
+#include "support/ranges_on_helpers.h"
 
 namespace {
 
@@ -144,27 +145,50 @@ TEST(WholeWindow, ListsExactlyTheMaximalRepetitionsWithinTheBounds) {
 // the extensions to be read a word at a time: units of 5 to 24 letters with
 // a substitution now and then put extensions on either side of 8 letters and
 // periods on either side of 16.
+std::string UnitsAroundTheWordLength(WordMaker &make, int n) {
+  std::string word;
+  while (static_cast<int>(word.size()) < n) {
+    if (make.Uniform(0, 2) == 0) {
+      word += make.Random(make.Uniform(1, 40), 4);
+      continue;
+    }
+    std::string unit = make.Random(make.Uniform(5, 24), make.Uniform(2, 4));
+    for (int c = make.Uniform(1, 6); c > 0; --c) word += unit;
+    if (make.Uniform(0, 1)) word.back() = "acgt"[make.Uniform(0, 3)];
+  }
+  word.resize(n);
+  return word;
+}
+
 TEST(WholeWindow, LongWindowsWithUnitsAroundTheWordLength) {
   WordMaker make(77);
   for (int round = 0; round < 60; ++round) {
     int n = make.Uniform(500, 2500);
-    std::string word;
-    while (static_cast<int>(word.size()) < n) {
-      if (make.Uniform(0, 2) == 0) {
-        word += make.Random(make.Uniform(1, 40), 4);
-        continue;
-      }
-      std::string unit = make.Random(make.Uniform(5, 24), make.Uniform(2, 4));
-      for (int c = make.Uniform(1, 6); c > 0; --c) word += unit;
-      if (make.Uniform(0, 1)) word.back() = "acgt"[make.Uniform(0, 3)];
-    }
-    word.resize(n);
+    std::string word = UnitsAroundTheWordLength(make, n);
     Bounds b;
     b.maxperiod = n / 2;
     b.allowsmall = make.Uniform(0, 1);
     std::vector<Rep> want;
     for (const Rep &r : BruteRuns(word))
       if (WithinBounds(r, b, n / 2)) want.push_back(r);
+    ASSERT_EQ(ListWhole(word, b), want) << word;
+  }
+}
+
+// The factor boundaries cut into ranges of a few letters, searched on
+// helpers and replayed in order: the same listing, runs found at the
+// boundaries of two ranges listed once.
+TEST(WholeWindow, OnHelpersInRangesOfAFewLetters) {
+  WordMaker make(31);
+  for (int round = 0; round < 400; ++round) {
+    const int n = round % 4 == 0 ? make.Uniform(300, 1200) : make.Uniform(2, 200);
+    const std::string word = round % 4 == 0 ? UnitsAroundTheWordLength(make, n) : make.Any(n);
+    Bounds b = make.RandomBounds(n);
+    if (n < 2 * b.minperiod) continue;
+    std::vector<Rep> want;
+    for (const Rep &r : BruteRuns(word))
+      if (WithinBounds(r, b, std::min(n / 2, b.maxperiod))) want.push_back(r);
+    RangesOnHelpers helpers(make.Uniform(1, 6));
     ASSERT_EQ(ListWhole(word, b), want) << word;
   }
 }
