@@ -39,7 +39,7 @@
 //    (factorization/suffix_factors.h), the same factors and copies as the
 //    trie pass, which a window without helpers takes;
 //  - the mapping in of the lists by end position;
-//  - in each error level of a window of 16384 letters or more, three loops
+//  - in each error level of a window of 131072 letters or more, three loops
 //    computed ahead (common/ahead.h): the period check's best periods, per
 //    piece of first letters; the score check's mismatch counts and verdicts,
 //    per piece of each period's list; and, in the last window of a stretch
