@@ -24,8 +24,9 @@
 
 #include "common/repnode.h"
 
-// Windows from this length on compute loops ahead when helpers are free.
-constexpr int kAheadLetters = 1 << 14;
+// Windows from this length on compute loops ahead when helpers are free:
+// below it, starting the helpers costs more than they save.
+constexpr int kAheadLetters = 1 << 17;
 
 class ChunksAhead {
  public:

@@ -39,6 +39,11 @@
 //    (factorization/suffix_factors.h), the same factors and copies as the
 //    trie pass, which a window without helpers takes;
 //  - the mapping in of the lists by end position;
+//  - the moves of a long window's runs from the lists by end to the lists by
+//    start, and from those to the lists by period (exact/sorting.h,
+//    approximate/second_type.h): ranges of the lists walked on the helpers,
+//    the runs chained (or built in front) per target in the one-thread
+//    order, then joined per target list;
 //  - the boundary searches of a window of a million letters or more, run
 //    without diagnostics: the exact search at the factor boundaries and the
 //    block scan of each error level (common/range_search.h). Their units
@@ -50,7 +55,7 @@
 //    one thread has them) and searching itself each range no helper
 //    searched quietly. The searches at the window start and end run on the
 //    window's thread, before and after the ranges.
-//  - in each error level of a window of 16384 letters or more, three loops
+//  - in each error level of a window of 131072 letters or more, three loops
 //    computed ahead (common/ahead.h): the period check's best periods, per
 //    piece of first letters; the score check's mismatch counts and verdicts,
 //    per piece of each period's list; and, in the last window of a stretch
@@ -58,8 +63,9 @@
 //    per piece of each period's list (a repetition starts a run or is
 //    absorbed by the end of the one before it, so a list can be taken from
 //    any of its repetitions). The lists are cut, where a helper may be free,
-//    as they are built (every 8192 repetitions of a period, by the sort by
-//    period and by the period check). Helpers compute each piece from the
+//    as they are built (every 8192 repetitions of a period, or of each range
+//    of starts when the sort by period runs on helpers, and by the period
+//    check). Helpers compute each piece from the
 //    lists and letters as they stand, which the window's thread does not
 //    change before it reaches that piece; the window's thread walks the
 //    pieces in the one-thread order, takes each result and only then changes

@@ -302,27 +302,31 @@ struct BestPeriod {
 // long enough to be worth it, when the budget has helpers.
 class BestPeriodsAhead {
  public:
+  // At most this many pieces, of at least kLeastLetters first letters: each
+  // piece handed over costs a few microseconds.
   static constexpr int kPieces = 1024;
+  static constexpr int kLeastLetters = 1 << 13;
   // Pieces the helpers may hold ahead of the one taken.
   static constexpr int kLead = 64;
 
   BestPeriodsAhead()
       : letters_(seq_original1), length_(lenWrd), last_(maxInitPstn), lists_(initLists),
-        size_((maxInitPstn + kPieces - 1) / kPieces) {
+        size_(std::max((maxInitPstn + kPieces - 1) / kPieces, kLeastLetters)),
+        pieces_((maxInitPstn + size_ - 1) / size_) {
     if (maxInitPstn < kAheadLetters) return;
-    ahead_.emplace(kPieces);
+    ahead_.emplace(pieces_);
     if (!ahead_->Active()) {
       ahead_.reset();
       return;
     }
     try {
-      judged_.resize(kPieces);
+      judged_.resize(static_cast<size_t>(pieces_));
     } catch (const std::bad_alloc &) {
       ahead_.reset();
       return;
     }
     ahead_->Start(
-        kPieces, kLead, [this](int piece) { Judge(piece); },
+        pieces_, kLead, [this](int piece) { Judge(piece); },
         [this](const std::function<void()> &loop) {
           seq_original1 = letters_;
           lenWrd = length_;
@@ -361,6 +365,7 @@ class BestPeriodsAhead {
   int last_;
   RepNode **lists_;
   int size_;  // first letters per piece
+  int pieces_;
   std::vector<std::vector<BestPeriod>> judged_;  // by piece
   std::optional<ChunksAhead> ahead_;  // last: its helpers end before the rest goes
 };
