@@ -84,7 +84,7 @@ class Team {
     try {
       started.reserve(static_cast<size_t>(wanted - 1));
       for (int i = 1; i < wanted; ++i) {
-        started.emplace_back([this, &go, &body, i] {
+        started.emplace_back([&go, &body, i] {
           go.wait(0);
           if (go.load() == 1) body(i);
         });
