@@ -66,8 +66,9 @@ TEST(ChunksAhead, PiecesTakenOnlyWhenComputedQuietlyWithinTheLead) {
     } else {
       EXPECT_GT(taken, 0);
     }
-    // The helpers are given back.
-    const int back = TakeHelpers(100);
+    // The helpers are given back: the budget has all its threads.
+    int back = 0;
+    for (int more; (more = TakeHelpers(100)) > 0;) back += more;
     EXPECT_EQ(back, threads > 1 ? threads : 0);
     GiveBackHelpers(back);
   }
