@@ -38,7 +38,14 @@
 //    more, with three helpers or more: from its suffix array
 //    (factorization/suffix_factors.h), the same factors and copies as the
 //    trie pass, which a window without helpers takes;
-//  - the mapping in of the lists by end position.
+//  - the mapping in of the lists by end position;
+//  - the copying of runs into the s-factors (exact/factor_copies.h; the
+//    approximate search's from a million letters on, the exact search's
+//    from two million): helpers take batches of factors in order and note
+//    the copies of each factor whose earlier occurrence lies in factors
+//    already copied; the window's thread goes through the factors in
+//    order, making the noted records (or copying a factor itself) as one
+//    thread does, and tells the helpers how far the lists are final.
 // Nothing of a step's result depends on the threads it got, its helpers
 // write nothing, and a step that cannot have its memory is taken by the
 // window's own thread on its one-thread path; the order of everything the
