@@ -18,6 +18,7 @@
 #include "common/failure.h"
 #include "common/fatal.h"
 #include "common/parallel.h"
+#include "exact/factor_copies.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
 
@@ -31,7 +32,8 @@ int FirstSource(int f) {
   return source >= 0 && source <= lenWrd + 1 ? source : -1;
 }
 
-// A window this long, with helpers free, regroups its runs on them.
+// A window this long, with helpers free, copies and regroups its runs on
+// them.
 constexpr int kParallelLetters = 1 << 20;
 // Ranges of starts per thread, and the most pieces (ranges times periods)
 // the regrouping on helpers keeps.
@@ -157,11 +159,43 @@ void SortByPeriod() {
   }
 }
 
+// The copying of FindSecondTypeRepeats as the helpers see it: factor f
+// takes copies from the occurrence ending at copyEnds[f].
+class SecondTypeCopier final : public FactorCopier {
+ public:
+  FactorCopy Factor(int f) const override {
+    const int prev = f == 2 ? 1 : ends_[f - 1], next = ends_[f];
+    return {prev + 1, next - minGap_, next - copies_[f], copies_[f], next};
+  }
+  void CopyHere(int f) override {
+    curFact = f;
+    prevHeadPstn = f == 2 ? 1 : factorEnds[f - 1];
+    nextHeadPstn = factorEnds[f];
+    CopyFactorRepeats();
+  }
+  void MakeCopies(const NotedCopy *from, const NotedCopy *to) override {
+    while (from < to) {
+      startRep = from->start;
+      RepNode *kept = sortedLists[startRep];
+      nextRepPtr = &sortedLists[startRep];
+      for (; from < to && from->start == startRep; ++from) NewSecondTypeRepeat(from->period, from->end);
+      *nextRepPtr = kept;
+    }
+  }
+
+ private:
+  // This thread's window, for the helpers.
+  const int *const ends_ = factorEnds, *const copies_ = copyEnds;
+  const int minGap_ = minGapLen;
+};
+
 }  // namespace
 
 void FindSecondTypeRepeats() {
   minGapLen = dblMinPer + 2;
   nextHeadPstn = 1;
+  SecondTypeCopier copier;
+  if (lenWrd >= kParallelLetters && CopyFactorsOnHelpers(sortedLists, lenWrd, 2, numFact, copier)) return;
   // The earlier occurrences lie anywhere in the window: the start list that
   // the copying into a factor some factors ahead reads first is asked for,
   // and its first record a few factors later.

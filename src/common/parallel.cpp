@@ -76,6 +76,32 @@ void RunParts(int parts, const std::function<void(int)> &part) {
   GiveBackHelpers(helpers);
 }
 
+void RunBeside(int wanted, const std::function<void()> &own,
+               const std::function<void(const std::atomic<bool> &stopping)> &helper) {
+  const int helpers = TakeHelpers(wanted);
+  std::atomic<bool> stopping{false};
+  std::vector<std::jthread> started;
+  // Set before the helpers are joined, also when `own` throws.
+  struct Stop {
+    std::atomic<bool> &stopping;
+    std::vector<std::jthread> &started;
+    int helpers;
+    ~Stop() {
+      stopping.store(true, std::memory_order_release);
+      for (std::jthread &t : started) t.join();
+      GiveBackHelpers(helpers);
+    }
+  } stop{stopping, started, helpers};
+  try {
+    started.reserve(static_cast<size_t>(helpers));
+    for (int i = 0; i < helpers; ++i) started.emplace_back([&] { helper(stopping); });
+  } catch (const std::system_error &) {
+    // Fewer helpers: `own` does what they would have done.
+  } catch (const std::bad_alloc &) {
+  }
+  own();
+}
+
 namespace {
 
 #ifndef MADV_POPULATE_WRITE

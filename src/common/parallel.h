@@ -13,6 +13,7 @@
 // takes the one-thread path of that step.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 
@@ -31,6 +32,14 @@ void GiveBackHelpers(int count);
 // helpers as the budget gives; returns when all have run. The parts must not
 // write, end the run or throw.
 void RunParts(int parts, const std::function<void(int)> &part);
+
+// Runs `own` on this thread while `helper` runs on each of the helpers the
+// budget gives, at most `wanted`. When `own` has returned, or thrown (an end
+// of the run), `stopping` is set and the helpers are waited for; what `own`
+// threw goes on from there. `helper` returns once its work is done or
+// `stopping` is set, and must not write, end the run or throw.
+void RunBeside(int wanted, const std::function<void()> &own,
+               const std::function<void(const std::atomic<bool> &stopping)> &helper);
 
 // Maps in the pages of [start, start + length) (whole pages) for writing,
 // in pieces on the helpers the budget gives: the system zeroes each page it

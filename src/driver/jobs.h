@@ -71,6 +71,13 @@
 //    pieces in the one-thread order, takes each result and only then changes
 //    the lists (files runs, releases records, writes -filter lines), or
 //    does a piece itself where no helper computed it quietly.
+//  - the copying of runs into the s-factors (exact/factor_copies.h; the
+//    approximate search's from a million letters on, the exact search's
+//    from two million): helpers take batches of factors in order and note
+//    the copies of each factor whose earlier occurrence lies in factors
+//    already copied; the window's thread goes through the factors in
+//    order, making the noted records (or copying a factor itself) as one
+//    thread does, and tells the helpers how far the lists are final.
 // Nothing of a step's result depends on the threads it got, its helpers
 // write nothing, and a step that cannot have its memory is taken by the
 // window's own thread on its one-thread path; the order of everything the

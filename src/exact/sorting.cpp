@@ -15,6 +15,7 @@
 #include "common/fatal.h"
 #include "common/parallel.h"
 #include "common/params.h"
+#include "exact/factor_copies.h"
 #include "exact/maxreps.h"
 #include "factorization/factorize.h"
 
@@ -32,8 +33,11 @@ RepNode *Reversed(RepNode *run) {
   return turned;
 }
 
-// A window this long, with helpers free, moves its runs on them.
+// A window this long, with helpers free, moves its runs on them; twice as
+// long, it copies them on them (the copying reads few runs, and on shorter
+// windows the helpers gain nothing).
 constexpr int kParallelLetters = 1 << 20;
+constexpr int kParallelCopyLetters = 1 << 21;
 // Ranges of positions per thread: the pieces the threads take in turn.
 constexpr int kRangesPerThread = 4;
 
@@ -92,6 +96,69 @@ bool SortFirstTypeOnHelpers(int n) {
   return true;
 }
 
+// The factorization of the window, of no more use once the copies are made.
+void FreeFactors() {
+  QuarnFree(copyBgns);
+  QuarnFree(factorBgns);
+  copyBgns = nullptr;
+  factorBgns = nullptr;
+}
+
+// A copied run of the exact search; ends the run when no record can be had.
+RepNode *NewCopiedRun(int period, int start, int end) {
+  RepNode *run = NewRepNode(period, start, end);
+  if (run == nullptr) {
+    WriteFailure("The output is too big.\nNarrow the period bounds.\n");
+    EndRun(status::kOutputTooBigCopies, Closing::None);
+  }
+  return run;
+}
+
+// The copying of FindSecondTypeExactRepeats as the helpers see it: factor
+// f + 1 takes copies from the occurrence after copyBgns[f].
+class ExactCopier final : public FactorCopier {
+ public:
+  FactorCopy Factor(int f) const override {
+    const int prev = f == 1 ? 1 : bgns_[f], next = bgns_[f + 1];
+    const int shift = prev - copies_[f];
+    return {prev + 1, next - minGap_, shift, next - shift, next};
+  }
+  void CopyHere(int f) override {
+    curFact = f;
+    prevHeadPstn = f == 1 ? 1 : factorBgns[f];
+    nextHeadPstn = factorBgns[f + 1];
+    CopyFactorExactRepeats();
+  }
+  void MakeCopies(const NotedCopy *from, const NotedCopy *to) override {
+    while (from < to) {
+      const int s = from->start;
+      RepNode *chain = nullptr;
+      RepNode **tail = &chain;
+      for (; from < to && from->start == s; ++from) {
+        RepNode *run = NewCopiedRun(from->period, s, from->end);
+        *tail = run;
+        tail = &run->next;
+      }
+      *tail = sortedLists[s];
+      sortedLists[s] = chain;
+    }
+  }
+
+ private:
+  // This thread's window, for the helpers.
+  const int *const bgns_ = factorBgns, *const copies_ = copyBgns;
+  const int minGap_ = minGapLen;
+};
+
+// The last factor FindSecondTypeExactRepeats copies after: those from the
+// one that starts at `stop` or further on would only give runs beyond the
+// window's listing limit.
+int LastCopiedFactor(int stop) {
+  if (step < 1) return numFact - 1;
+  if (stop <= 1) return 0;
+  return static_cast<int>(std::lower_bound(factorBgns + 2, factorBgns + numFact, stop) - factorBgns) - 1;
+}
+
 }  // namespace
 
 void EmergSortFirstTypeRepeats() {
@@ -131,6 +198,11 @@ void FindSecondTypeExactRepeats() {
   minGapLen = dblMinPer + 1;
   nextHeadPstn = 1;
   int stop = LastWindow ? 2 * step : step;
+  ExactCopier copier;
+  if (lenWrd >= kParallelCopyLetters && CopyFactorsOnHelpers(sortedLists, lenWrd, 1, LastCopiedFactor(stop), copier)) {
+    FreeFactors();
+    return;
+  }
   // The earlier copies of the factors lie anywhere in the window: the start
   // lists of a copy some factors ahead are asked for before they are read.
   constexpr int kAhead = 8;
@@ -146,10 +218,7 @@ void FindSecondTypeExactRepeats() {
     nextHeadPstn = factorBgns[curFact + 1];
     if (nextHeadPstn - prevHeadPstn > minGapLen) CopyFactorExactRepeats();
   }
-  QuarnFree(copyBgns);
-  QuarnFree(factorBgns);
-  copyBgns = nullptr;
-  factorBgns = nullptr;
+  FreeFactors();
 }
 
 void CopyFactorExactRepeats() {
@@ -165,11 +234,7 @@ void CopyFactorExactRepeats() {
     RepNode *chain = nullptr;
     RepNode **tail = &chain;
     for (; source != nullptr && source->endPstn < copyEnd; source = source->next) {
-      RepNode *run = NewRepNode(source->period, s, source->endPstn + shift);
-      if (run == nullptr) {
-        WriteFailure("The output is too big.\nNarrow the period bounds.\n");
-        EndRun(status::kOutputTooBigCopies, Closing::None);
-      }
+      RepNode *run = NewCopiedRun(source->period, s, source->endPstn + shift);
       *tail = run;
       tail = &run->next;
     }

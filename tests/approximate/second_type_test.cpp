@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
@@ -11,6 +14,7 @@
 #include "common/window.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
+#include "support/factor_copies.h"
 #include "support/rep_lists.h"
 
 namespace {
@@ -47,6 +51,26 @@ TEST(FindSecondTypeRepeats, CopiesFromEarlierOccurrences) {
   FreeListArray(sortedLists, lenWrd + 2);
   presortLists = nullptr;
   factorEnds = copyEnds = nullptr;
+}
+
+// The copying of a window of over a million letters on the helpers of a
+// budget makes the lists of one thread, record for record.
+TEST(FindSecondTypeRepeats, OnHelpersAsOnOneThread) {
+  std::mt19937 rng(9);
+  const int n = (1 << 20) + 5000;
+  RandomCopying c = MakeCopying(rng, n, n + 1);
+  // The end form: the occurrence of factor k ends at copyEnds[k].
+  std::vector<int> ends = c.last, copies(c.last.size(), 0);
+  for (size_t k = 2; k < ends.size(); ++k) copies[k] = c.occurrence[k] + ends[k] - ends[k - 1] - 1;
+  ExpectCopiesAsOneThread(c, [&] {
+    TestWindow window(std::string(static_cast<size_t>(n), 'A'));
+    dblMinPer = 4;
+    factorEnds = ends.data();
+    copyEnds = copies.data();
+    numFact = static_cast<int>(ends.size()) - 1;
+    FindSecondTypeRepeats();
+    factorEnds = copyEnds = nullptr;
+  });
 }
 
 // Random start lists as the level leaves them: repetitions of periods

@@ -13,6 +13,8 @@
 #include "common/window.h"
 #include "common/params.h"
 #include "exact/sorting.h"
+#include "factorization/factorize.h"
+#include "support/factor_copies.h"
 
 namespace {
 
@@ -74,6 +76,36 @@ TEST(EmergSort, OnHelpersAsOnOneThread) {
   SetThreadBudget(4);
   CheckSort(rng, (1 << 20) + 3000, 300000, 0);
   SetThreadBudget(1);
+}
+
+// The copying into the factors of a window of over two million letters on
+// the helpers of a budget makes the lists of one thread, record for record:
+// as one window, and as a window whose listing ends at a third of it (no
+// copies into factors from there on).
+TEST(FindSecondTypeExactRepeats, OnHelpersAsOnOneThread) {
+  std::mt19937 rng(13);
+  const int n = (1 << 21) + 5000;
+  const RandomCopying c = MakeCopying(rng, n, n);
+  const int savedStep = step, savedLast = LastWindow;
+  for (const int listingEnd : {-1, n / 3}) {
+    ExpectCopiesAsOneThread(c, [&] {
+      lenWrd = n;
+      dblMinPer = 4;
+      step = listingEnd;
+      LastWindow = 0;
+      // The begin form: the occurrence of factor k + 1 starts after
+      // copyBgns[k]; both arrays are released by the copying.
+      const size_t count = c.last.size();
+      factorBgns = static_cast<int *>(QuarnMalloc(count * sizeof(int)));
+      copyBgns = static_cast<int *>(QuarnMalloc(count * sizeof(int)));
+      std::copy(c.last.begin(), c.last.end(), factorBgns);
+      for (size_t k = 1; k < count; ++k) copyBgns[k - 1] = c.occurrence[k] - 1;
+      numFact = static_cast<int>(count) - 1;
+      FindSecondTypeExactRepeats();
+    });
+  }
+  step = savedStep;
+  LastWindow = savedLast;
 }
 
 }  // namespace
