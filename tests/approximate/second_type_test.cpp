@@ -11,6 +11,7 @@
 #include "approximate/global_factors.h"
 #include "approximate/mismatch.h"
 #include "common/parallel.h"
+#include "common/status.h"
 #include "common/window.h"
 #include "exact/sorting.h"
 #include "factorization/factorize.h"
@@ -53,24 +54,51 @@ TEST(FindSecondTypeRepeats, CopiesFromEarlierOccurrences) {
   factorEnds = copyEnds = nullptr;
 }
 
-// The copying of a window of over a million letters on the helpers of a
-// budget makes the lists of one thread, record for record.
-TEST(FindSecondTypeRepeats, OnHelpersAsOnOneThread) {
-  std::mt19937 rng(9);
-  const int n = (1 << 20) + 5000;
-  RandomCopying c = MakeCopying(rng, n, n + 1);
-  // The end form: the occurrence of factor k ends at copyEnds[k].
-  std::vector<int> ends = c.last, copies(c.last.size(), 0);
-  for (size_t k = 2; k < ends.size(); ++k) copies[k] = c.occurrence[k] + ends[k] - ends[k - 1] - 1;
-  ExpectCopiesAsOneThread(c, [&] {
-    TestWindow window(std::string(static_cast<size_t>(n), 'A'));
+// The copying of a window of over a million letters, as FindSecondTypeRepeats
+// finds it.
+class LongWindowCopying : public ::testing::Test {
+ protected:
+  LongWindowCopying() {
+    std::mt19937 rng(9);
+    c_ = MakeCopying(rng, kLetters, kLetters + 1);
+    // The end form: the occurrence of factor k ends at copyEnds[k].
+    ends_ = c_.last;
+    copies_.assign(ends_.size(), 0);
+    for (size_t k = 2; k < ends_.size(); ++k) copies_[k] = c_.occurrence[k] + ends_[k] - ends_[k - 1] - 1;
+  }
+
+  void Copy() {
+    TestWindow window(std::string(kLetters, 'A'));
     dblMinPer = 4;
-    factorEnds = ends.data();
-    copyEnds = copies.data();
-    numFact = static_cast<int>(ends.size()) - 1;
+    factorEnds = ends_.data();
+    copyEnds = copies_.data();
+    numFact = static_cast<int>(ends_.size()) - 1;
     FindSecondTypeRepeats();
     factorEnds = copyEnds = nullptr;
-  });
+  }
+
+  static constexpr int kLetters = (1 << 20) + 5000;
+  RandomCopying c_;
+  std::vector<int> ends_, copies_;
+};
+
+// On the helpers of a budget it makes the lists of one thread, record for
+// record.
+TEST_F(LongWindowCopying, OnHelpersAsOnOneThread) {
+  ExpectCopiesAsOneThread(c_, [this] { Copy(); });
+}
+
+// A record that cannot be had ends the run at the same copy as on one
+// thread (the window's thread makes every record, in the one-thread order),
+// with the same message and status, and the helpers are let go.
+TEST_F(LongWindowCopying, OutputTooBigOnHelpersAsOnOneThread) {
+  const RefusedCopying one = CopiedUntilRefused(c_, 1, 100000, [this] { Copy(); });
+  EXPECT_EQ(one.status, status::kOutputTooBigCopies);
+  EXPECT_EQ(one.written, "The output is too big.\nNarrow the period bounds.\n");
+  const RefusedCopying helped = CopiedUntilRefused(c_, 4, 100000, [this] { Copy(); });
+  EXPECT_EQ(helped.status, one.status);
+  EXPECT_EQ(helped.written, one.written);
+  EXPECT_TRUE(helped.lists.runs == one.lists.runs && helped.lists.begins == one.lists.begins);
 }
 
 // Random start lists as the level leaves them: repetitions of periods

@@ -6,11 +6,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "common/alloc.h"
+#include "common/fatal.h"
 #include "common/parallel.h"
 #include "common/repnode.h"
+#include "common/streams.h"
 #include "support/rep_lists.h"
 
 struct RandomCopying {
@@ -67,28 +73,78 @@ struct StartLists {
   std::vector<size_t> begins;
 };
 
-// The start lists after `copy` ran, with a budget of `threads`, on start
-// lists holding the runs of `c`; the lists are released.
-inline StartLists CopiedLists(const RandomCopying &c, int threads, const std::function<void()> &copy) {
+inline void LoadStartLists(const RandomCopying &c) {
   presortLists = sortedLists = NewListArray(c.n + 2);
   for (auto r = c.runs.rbegin(); r != c.runs.rend(); ++r) {
     RepNode *node = NewRepNode(std::get<0>(*r), std::get<1>(*r), std::get<2>(*r));
     node->next = sortedLists[std::get<1>(*r)];
     sortedLists[std::get<1>(*r)] = node;
   }
-  SetThreadBudget(threads);
-  copy();
-  SetThreadBudget(1);
+}
+
+inline StartLists TakeStartLists(int n) {
   StartLists lists;
-  for (int s = 0; s <= c.n + 1; ++s) {
+  for (int s = 0; s <= n + 1; ++s) {
     lists.begins.push_back(lists.runs.size());
     for (const RepNode *node = sortedLists[s]; node != nullptr; node = node->next)
       lists.runs.emplace_back(node->period, node->initPstn, node->endPstn);
   }
   lists.begins.push_back(lists.runs.size());
+  return lists;
+}
+
+// The start lists after `copy` ran, with a budget of `threads`, on start
+// lists holding the runs of `c`; the lists are released.
+inline StartLists CopiedLists(const RandomCopying &c, int threads, const std::function<void()> &copy) {
+  LoadStartLists(c);
+  SetThreadBudget(threads);
+  copy();
+  SetThreadBudget(1);
+  StartLists lists = TakeStartLists(c.n);
   FreeListArray(sortedLists, c.n + 2);
   presortLists = nullptr;
   return lists;
+}
+
+// How `copy` ended, with a budget of `threads`, when the `refused`-th
+// allocation from its start was refused: its status, what it wrote and the
+// start lists as it left them. Everything it held is released.
+struct RefusedCopying {
+  int status = 0;
+  std::string written;
+  StartLists lists;
+};
+
+inline RefusedCopying CopiedUntilRefused(const RandomCopying &c, int threads, std::uint64_t refused,
+                                         const std::function<void()> &copy) {
+  // Both from an empty pool, whose blocks count as allocations too; the
+  // records of a list cut short are released with the rest.
+  ReleaseRepNodePool();
+  TrackAllocations(true);
+  LoadStartLists(c);
+  FILE *const streams = std::tmpfile();
+  threadStdout = threadStderr = streams;
+  embeddedRun = true;
+  SetThreadBudget(threads);
+  RefusedCopying r;
+  RefuseAllocation(refused);
+  try {
+    copy();
+  } catch (const RunEnded &end) {
+    r.status = end.code;
+  }
+  RefuseAllocation(0);
+  SetThreadBudget(1);
+  embeddedRun = false;
+  threadStdout = threadStderr = nullptr;
+  r.written = FileText(streams);
+  std::fclose(streams);
+  r.lists = TakeStartLists(c.n);
+  ReleaseRepNodePool();
+  ReleaseLiveAllocations();
+  TrackAllocations(false);
+  sortedLists = presortLists = nullptr;
+  return r;
 }
 
 // The copying on the helpers of a budget of 4 makes the lists of one
