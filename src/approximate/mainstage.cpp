@@ -158,6 +158,7 @@ void mainstage() {
     subRepEnd = subRepBgn = nullptr;
   };
   s.record = NewFirstTypeRepeat;
+  s.fetch = FetchFirstTypeList;
   SearchRanges(s);
 
   curBlock = numFullBlock;

@@ -20,6 +20,7 @@ void ChunksAhead::Start(int count, int lead, std::function<void(int)> compute, A
   for (int i = 0; i < count; ++i) state_[i].store(kOpen, std::memory_order_relaxed);
   count_ = count;
   lead_ = lead;
+  wakeEvery_ = lead / 4 > 1 ? lead / 4 : 1;
   try {
     helpers_.reserve(static_cast<size_t>(taken_));
     for (int i = 0; i < taken_; ++i) helpers_.emplace_back([this] { Help(); });
@@ -60,7 +61,10 @@ void ChunksAhead::Help() {
 bool ChunksAhead::Take(int i) {
   if (count_ == 0) return false;
   reached_.store(i);
-  reached_.notify_all();
+  // Waking the helpers that wait for the lead costs a system call and a
+  // thread switch each: they are woken when the caller has moved on by a
+  // quarter of the lead, and until then have pieces enough in hand.
+  if (i % wakeEvery_ == 0) reached_.notify_all();
   int open = kOpen;
   if (state_[i].compare_exchange_strong(open, kLeft)) return false;
   state_[i].wait(kComputing);

@@ -61,6 +61,7 @@ class ChunksAhead {
   Around around_;
   int count_ = 0;
   int lead_ = 0;
+  int wakeEvery_ = 1;            // the caller's steps between wakings
   std::unique_ptr<std::atomic<int>[]> state_;
   std::atomic<int> next_{0};     // the next piece a helper claims
   std::atomic<int> reached_{0};  // the piece the caller takes next

@@ -75,6 +75,7 @@ class Section {
 
   void Start(int helpers) {
     ahead_ = kAheadPerThread * (helpers + 1);
+    wakeEvery_ = ahead_ / 4 > 1 ? ahead_ / 4 : 1;
     try {
       helpers_.reserve(static_cast<size_t>(helpers));
       for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { s_.onHelper([this] { Help(); }); });
@@ -88,7 +89,10 @@ class Section {
   void Walk() {
     for (int r = 0; r < static_cast<int>(ranges_.size()); ++r) {
       cursor_.store(r);
-      cursor_.notify_all();
+      // The helpers waiting to be within reach are woken when the cursor
+      // has moved on by a quarter of the reach, not at every range: each
+      // waking is a system call and a thread switch.
+      if (r % wakeEvery_ == 0) cursor_.notify_all();
       Range &range = ranges_[static_cast<size_t>(r)];
       int state = kOpen;
       if (!range.state.compare_exchange_strong(state, kOwn)) {
@@ -98,7 +102,13 @@ class Section {
         s_.search(range.from, range.to);
         continue;
       }
-      for (const CapturedRecord &c : range.records) {
+      // The lists the records go into lie far apart in a window-long
+      // array: each record's is asked for some records before it is made.
+      constexpr size_t kFetchAhead = 8;
+      const std::vector<CapturedRecord> &records = range.records;
+      for (size_t j = 0; j < records.size(); ++j) {
+        if (s_.fetch != nullptr && j + kFetchAhead < records.size()) s_.fetch(records[j + kFetchAhead]);
+        const CapturedRecord &c = records[j];
         Period = c.period;
         s_.record(c.initPstn, c.endPstn);
       }
@@ -141,6 +151,7 @@ class Section {
   std::atomic<int> cursor_{0};  // the range the window's thread is at
   std::atomic<bool> stop_{false};
   int ahead_ = 0;
+  int wakeEvery_ = 1;
 };
 
 }  // namespace

@@ -55,6 +55,9 @@ struct RangeSearch {
   std::function<void(const std::function<void()> &work)> onHelper;
   // The record function; the replay sets Period before each call.
   void (*record)(int initPstn, int endPstn);
+  // Optional: called in the replay some records before the record function
+  // is called with the same record, to ask for the memory it will touch.
+  void (*fetch)(const CapturedRecord &record) = nullptr;
 };
 
 // Searches every unit, in order, on the helpers the budget lends besides

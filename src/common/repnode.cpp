@@ -202,3 +202,5 @@ void NewFirstTypeRepeat(int initPstn, int endPstn) {
   node->next = presortLists[endPstn];
   presortLists[endPstn] = node;
 }
+
+void FetchFirstTypeList(const CapturedRecord &record) { __builtin_prefetch(&presortLists[record.endPstn], 1); }

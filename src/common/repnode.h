@@ -68,6 +68,10 @@ extern constinit thread_local int Period;
 // Records the repetition (initPstn, endPstn) of period Period at the front of
 // presortLists[endPstn]; ends the run when no record can be had.
 void NewFirstTypeRepeat(int initPstn, int endPstn);
+// Asks for the head of presortLists at the record's end, which a record
+// function is about to read and write (common/range_search.h).
+struct CapturedRecord;
+void FetchFirstTypeList(const CapturedRecord &record);
 
 // Allocates a record; returns nullptr when the heap is exhausted, so that each
 // caller can end the run with its own message and status.

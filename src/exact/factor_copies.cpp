@@ -14,8 +14,12 @@
 
 namespace {
 
-// Factors per batch, the piece a helper takes at a time.
+// Factors per batch, the piece a helper takes at a time, and the letters of
+// a batch's factors from which it ends before that: what a factor costs to
+// note grows with its letters, and a batch far longer than the others keeps
+// the window's thread waiting for it while the helpers wait for room.
 constexpr int kBatchFactors = 256;
+constexpr long kBatchLetters = 8192;
 // Batches noted ahead of the window's thread, per thread: each has a slot of
 // its own until that thread has made its records.
 constexpr int kSlotsPerThread = 4;
@@ -82,7 +86,8 @@ class Copying {
       : lists_(lists),
         from_(from),
         to_(to),
-        batches_((to - from) / kBatchFactors + 1),
+        starts_(BatchStarts(from, to, copier)),
+        batches_(static_cast<int>(starts_.size()) - 1),
         states_(new std::atomic<int>[static_cast<std::size_t>(batches_)]),
         slots_(static_cast<std::size_t>(slots)),
         room_(slotCopies),
@@ -129,8 +134,22 @@ class Copying {
   }
 
  private:
-  int First(int b) const { return from_ + b * kBatchFactors; }
-  int Last(int b) const { return std::min(to_, First(b) + kBatchFactors - 1); }
+  // The first factor of each batch, and one past the last.
+  static std::vector<int> BatchStarts(int from, int to, const FactorCopier &copier) {
+    std::vector<int> starts{from};
+    long letters = 0;
+    for (int i = from; i <= to; ++i) {
+      const FactorCopy f = copier.Factor(i);
+      if (f.first <= f.last) letters += f.last - f.first + 1;
+      if (i == to || i + 1 - starts.back() == kBatchFactors || letters >= kBatchLetters) {
+        starts.push_back(i + 1);
+        letters = 0;
+      }
+    }
+    return starts;
+  }
+  int First(int b) const { return starts_[static_cast<std::size_t>(b)]; }
+  int Last(int b) const { return starts_[static_cast<std::size_t>(b) + 1] - 1; }
 
   // Factor i of batch b is done: the lists of its positions are final.
   void Done(int b, int i, int bound) {
@@ -248,7 +267,9 @@ class Copying {
   }
 
   RepNode **const lists_;
-  const int from_, to_, batches_;
+  const int from_, to_;
+  const std::vector<int> starts_;
+  const int batches_;
   const std::unique_ptr<std::atomic<int>[]> states_;
   std::vector<Slot> slots_;
   const std::size_t room_;  // copies per slot

@@ -40,6 +40,7 @@ void SearchFactorBoundaries(const int *B, int m) {
     ReleaseExtArrays();
   };
   s.record = NewFirstTypeExactRepeat;
+  s.fetch = FetchFirstTypeList;
   SearchRanges(s);
   finalrepets(B[m - 1], B[m]);
 }

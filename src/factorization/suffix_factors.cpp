@@ -475,22 +475,29 @@ void WriteFactors(const Work &w, int form, const std::vector<Factor> &joined, in
   }
 }
 
-void LookUpCopies(const Work &w, int form, int m, const int *bounds, int *copies, int me, int members) {
+// The copies are looked up in chunks of factors taken in turn: the chains
+// of smaller values are long, and their words long, where the window
+// repeats, so equal shares would leave members waiting for the one that
+// holds an array.
+void LookUpCopies(Work &w, int form, int m, const int *bounds, int *copies, int members) {
   // Begin form: copies[k] belongs to factor k + 1 (k = 1 .. m - 1); end
   // form: copies[k] to factor k (k = 2 .. m).
   const int first = form == 1 ? 1 : 2, last = form == 1 ? m - 1 : m;
   const long long span = last - first + 1;
   if (span <= 0) return;
-  const int lo = first + static_cast<int>(span * me / members);
-  const int hi = first + static_cast<int>(span * (me + 1) / members);
-  for (int k = lo; k < hi; ++k) {
-    if (copies[k] != kPending) continue;
-    if (form == 1) {
-      const int s = bounds[k] + 1, length = bounds[k + 1] - bounds[k];
-      copies[k] = Leftmost(w, s, length) - 1;
-    } else {
-      const int s = bounds[k - 1] + 1, length = bounds[k] - s;
-      copies[k] = Leftmost(w, s, length) + length;
+  const int chunk = static_cast<int>(std::max<long long>(1024, span / (64LL * members)));
+  for (long long lo = first + static_cast<long long>(w.next.fetch_add(1)) * chunk; lo <= last;
+       lo = first + static_cast<long long>(w.next.fetch_add(1)) * chunk) {
+    const int hi = static_cast<int>(std::min<long long>(last + 1, lo + chunk));
+    for (int k = static_cast<int>(lo); k < hi; ++k) {
+      if (copies[k] != kPending) continue;
+      if (form == 1) {
+        const int s = bounds[k] + 1, length = bounds[k + 1] - bounds[k];
+        copies[k] = Leftmost(w, s, length) - 1;
+      } else {
+        const int s = bounds[k - 1] + 1, length = bounds[k] - s;
+        copies[k] = Leftmost(w, s, length) + length;
+      }
     }
   }
 }
@@ -630,10 +637,11 @@ int FactorizeBySuffixArray(const unsigned char *seq, int n, int form, int *bound
         if (!team.failed.load()) WriteFactors(w, f, joined, f == form ? m : endForm->m, b, c);
         shared[0] = b;
         shared[1] = c;
+        w.next.store(0);
       }
       team.Sync();
       if (!team.failed.load())
-        LookUpCopies(w, f, f == form ? m : endForm->m, shared[0], shared[1], me, team.size);
+        LookUpCopies(w, f, f == form ? m : endForm->m, shared[0], shared[1], team.size);
       team.Sync();
     }
   });
