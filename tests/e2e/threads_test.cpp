@@ -230,6 +230,19 @@ const std::string kLongArray = [] {
   return fasta;
 }();
 
+// Over a million letters of one letter, one in 40 drawn anew: the suffix
+// array declines it (one group holds most positions) and the factorization
+// is the trie pass, while the later stages take helpers, their lists by
+// period long.
+const std::string kNearHomopolymer = [] {
+  Letters g;
+  std::string s;
+  for (int i = 0; i < 1050000; ++i) s += g.Draw() % 40 == 0 ? g.Next() : 'A';
+  std::string fasta = ">poly\n";
+  for (size_t i = 0; i < s.size(); i += 60) fasta += s.substr(i, 60) + "\n";
+  return fasta;
+}();
+
 class ThreadsOneWindow : public ::testing::TestWithParam<ThreadCase> {};
 
 TEST_P(ThreadsOneWindow, WriteWhatOneThreadWrites) {
@@ -244,6 +257,14 @@ const ThreadCase kOneWindow[] = {
     {"MillionRes1", {"-fasta", "-res", "1", "-filter", "junk.txt", "-xmloutput", "o.xml", "@"}, kMillion, 0},
     {"MaskedArray", {"-fasta", "-o", "bed=o.bed", "@"}, kMillionMasked, 0},
     {"LongArrayRes1", {"-fasta", "-res", "1", "-filter", "junk.txt", "@"}, kLongArray, 0},
+    // Three error levels, each with its searches, copies and loops on
+    // helpers; the ambiguous bases of the record are drawn as one thread
+    // draws them.
+    {"MillionRes3",
+     {"-fasta", "-res", "3", "-filter", "junk.txt", "-xmloutput", "o.xml", "-o", "bed=o.bed", "@"},
+     kMillion,
+     0},
+    {"NearHomopolymerRes1", {"-fasta", "-res", "1", "-filter", "junk.txt", "@"}, kNearHomopolymer, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ThreadsOneWindow, ::testing::ValuesIn(kOneWindow),
