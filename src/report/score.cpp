@@ -51,6 +51,8 @@ float Score(int count, int length, int p) { return static_cast<float>(count) / s
 
 float FindScore() { return Score(MismatchCount(initPos, endPstn, repPeriod), repLength, repPeriod); }
 
+float ScoreOf(int a, int b, int p) { return Score(MismatchCount(a, b, p), b - a, p); }
+
 float ScoreThreshold(int L) {
   float len = static_cast<float>(L);
   if (allowsmall && len < midCheckLen) {

@@ -11,6 +11,8 @@
 
 // Error rate E(P) / (L - P) of the run initPos..endPstn - 1 of period repPeriod.
 float FindScore();
+// The same of the run a..b - 1 of period p, from the letters alone.
+float ScoreOf(int a, int b, int p);
 // Threshold of a run of length L at the current level.
 float ScoreThreshold(int L);
 // 1 to keep the run (of period repPeriod), 0 to reject it.

@@ -3,6 +3,7 @@
 // a record in the middle ends the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -99,13 +100,36 @@ void PrintTo(const ThreadCase &c, std::ostream *os) { *os << c.name; }
 
 // The case run on each of `threads` writes what `one` (its run on one
 // thread) wrote, with the same status.
+// Texts of megabytes compared line by line: a failure names the first line
+// that differs (a diff of the whole texts would take more memory than the
+// machine has).
+void ExpectSameText(const std::string &got, const std::string &want, const std::string &what) {
+  if (got == want) return;
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  const size_t line = static_cast<size_t>(std::count(want.begin(), want.begin() + static_cast<long>(at), '\n')) + 1;
+  const size_t from = want.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t begin = from == std::string::npos ? 0 : from + 1;
+  ADD_FAILURE() << what << ": " << got.size() << " bytes against " << want.size() << ", first differing at line "
+                << line << ":\n  got:  " << got.substr(begin, got.find('\n', begin) - begin)
+                << "\n  want: " << want.substr(begin, want.find('\n', begin) - begin);
+}
+
 void ExpectAsOneThread(const ThreadCase &c, const Files &one, std::initializer_list<int> threads) {
   for (int t : threads) {
     Files many = RunWith(c.args, c.input, t);
+    const std::string at = " at -t " + std::to_string(t);
     EXPECT_EQ(many.run.status, one.run.status) << t;
-    EXPECT_EQ(many.run.out, one.run.out) << t;
-    EXPECT_EQ(many.run.err, one.run.err) << t;
-    EXPECT_EQ(many.files, one.files) << t;
+    ExpectSameText(many.run.out, one.run.out, "standard output" + at);
+    ExpectSameText(many.run.err, one.run.err, "standard error" + at);
+    for (const auto &[name, text] : one.files) {
+      auto found = many.files.find(name);
+      if (found == many.files.end())
+        ADD_FAILURE() << name << " missing" << at;
+      else
+        ExpectSameText(found->second, text, name + at);
+    }
+    EXPECT_EQ(many.files.size(), one.files.size()) << t;
   }
 }
 
