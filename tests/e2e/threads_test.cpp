@@ -98,23 +98,23 @@ struct ThreadCase {
 
 void PrintTo(const ThreadCase &c, std::ostream *os) { *os << c.name; }
 
-// The case run on each of `threads` writes what `one` (its run on one
-// thread) wrote, with the same status.
-// Texts of megabytes compared line by line: a failure names the first line
-// that differs (a diff of the whole texts would take more memory than the
-// machine has).
+// Texts of megabytes compared: a failure names the first line that differs,
+// since a line diff of two such texts would take more memory than the
+// machine has.
 void ExpectSameText(const std::string &got, const std::string &want, const std::string &what) {
   if (got == want) return;
   size_t at = 0;
   while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
   const size_t line = static_cast<size_t>(std::count(want.begin(), want.begin() + static_cast<long>(at), '\n')) + 1;
-  const size_t from = want.rfind('\n', at == 0 ? 0 : at - 1);
-  const size_t begin = from == std::string::npos ? 0 : from + 1;
+  const size_t from = at == 0 ? std::string::npos : want.rfind('\n', at - 1);
+  const size_t begin = from == std::string::npos ? 0 : from + 1;  // the start of that line
   ADD_FAILURE() << what << ": " << got.size() << " bytes against " << want.size() << ", first differing at line "
                 << line << ":\n  got:  " << got.substr(begin, got.find('\n', begin) - begin)
                 << "\n  want: " << want.substr(begin, want.find('\n', begin) - begin);
 }
 
+// The case run on each of `threads` writes what `one` (its run on one
+// thread) wrote, with the same status.
 void ExpectAsOneThread(const ThreadCase &c, const Files &one, std::initializer_list<int> threads) {
   for (int t : threads) {
     Files many = RunWith(c.args, c.input, t);
