@@ -94,8 +94,9 @@ class ScoresAhead {
         });
   }
 
-  // First letters per piece: all of them when none is scored ahead.
-  int PieceSize() const { return ahead_ ? size_ : last_; }
+  bool Active() const { return ahead_.has_value(); }
+  // First letters per piece.
+  int PieceSize() const { return size_; }
   // True when a helper scored the runs of the piece that starts at first
   // letter a: their scores are moved to `out`.
   bool Take(int a, std::vector<float> &out) {
@@ -127,35 +128,59 @@ class ScoresAhead {
   std::optional<ChunksAhead> ahead_;        // last: its helpers end before the rest goes
 };
 
+// The runs of every first letter, in order, each scored as it is written.
+void ListAll() {
+  for (initPos = 1; initPos <= maxInitPstn; ++initPos) {
+    for (RepNode *run = initLists[initPos - 1], *next; run != nullptr; run = next) {
+      next = run->next;
+      endPstn = run->endPstn;
+      repLength = endPstn - initPos;
+      repPeriod = run->period;
+      if (Listed(repLength, repPeriod)) {
+        repScore = FindScore();
+        print_score(initPos, endPstn - 1, repLength, repPeriod, repScore);
+      }
+      FreeRepNode(run);
+    }
+  }
+}
+
+// The same in pieces, with the scores helpers computed where they did.
+void ListInPieces(ScoresAhead &scoresAhead) {
+  const int pieceSize = scoresAhead.PieceSize();
+  std::vector<float> scores;
+  int to = 0;
+  for (int from = 1; from <= maxInitPstn; from = to + 1) {
+    to = maxInitPstn - from < pieceSize ? maxInitPstn : from + pieceSize - 1;
+    const bool scored = scoresAhead.Take(from, scores);
+    size_t next = 0;  // the score of the next run listed
+    for (initPos = from; initPos <= to; ++initPos) {
+      for (RepNode *run = initLists[initPos - 1], *after; run != nullptr; run = after) {
+        after = run->next;
+        endPstn = run->endPstn;
+        repLength = endPstn - initPos;
+        repPeriod = run->period;
+        if (Listed(repLength, repPeriod)) {
+          repScore = scored ? scores[next++] : FindScore();
+          print_score(initPos, endPstn - 1, repLength, repPeriod, repScore);
+        }
+        FreeRepNode(run);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void showByInit() {
   // The helpers end before the lists are let go.
   {
     ScoresAhead scoresAhead;
-    const int pieceSize = scoresAhead.PieceSize();
-    std::vector<float> scores;
-    int to = 0;
-    for (int from = 1; from <= maxInitPstn; from = to + 1) {
-      to = maxInitPstn - from < pieceSize ? maxInitPstn : from + pieceSize - 1;
-      const bool scored = scoresAhead.Take(from, scores);
-      size_t next = 0;  // the score of the next run listed
-      for (initPos = from; initPos <= to; ++initPos) {
-        for (RepNode *run = initLists[initPos - 1], *after; run != nullptr; run = after) {
-          after = run->next;
-          endPstn = run->endPstn;
-          repLength = endPstn - initPos;
-          repPeriod = run->period;
-          if (Listed(repLength, repPeriod)) {
-            repScore = scored ? scores[next++] : FindScore();
-            print_score(initPos, endPstn - 1, repLength, repPeriod, repScore);
-          }
-          FreeRepNode(run);
-        }
-      }
-    }
+    if (scoresAhead.Active())
+      ListInPieces(scoresAhead);
+    else
+      ListAll();
   }
-  initPos = std::max(maxInitPstn, 0) + 1;  // where the walk over the first letters ends
   QuarnFree(initLists);
   initLists = nullptr;
 }
