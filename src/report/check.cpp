@@ -23,6 +23,7 @@
 #include "common/fatal.h"
 #include "common/params.h"
 #include "common/window.h"
+#include "report/first_letters_ahead.h"
 #include "report/state.h"
 
 constinit thread_local int initPos = 0;
@@ -294,81 +295,18 @@ struct BestPeriod {
   int best;
 };
 
-// First letters whose runs are judged ahead by helpers (common/ahead.h), in
-// pieces: each run of a piece with its best period, in the order the check
-// walks them. A run's best period depends only on the letters, its first
-// letter, its end and the period it was found with, and the check changes
-// the runs of a first letter only once it has reached it. Only in a window
-// long enough to be worth it, when the budget has helpers.
-class BestPeriodsAhead {
- public:
-  // At most this many pieces, of at least kLeastLetters first letters: each
-  // piece handed over costs a few microseconds.
-  static constexpr int kPieces = 1024;
-  static constexpr int kLeastLetters = 1 << 13;
-  // Pieces the helpers may hold ahead of the one taken.
-  static constexpr int kLead = 64;
-
-  BestPeriodsAhead()
-      : letters_(seq_original1), length_(lenWrd), last_(maxInitPstn), lists_(initLists),
-        size_(std::max((maxInitPstn + kPieces - 1) / kPieces, kLeastLetters)),
-        pieces_((maxInitPstn + size_ - 1) / size_) {
-    if (maxInitPstn < kAheadLetters) return;
-    ahead_.emplace(pieces_);
-    if (!ahead_->Active()) {
-      ahead_.reset();
-      return;
-    }
-    try {
-      judged_.resize(static_cast<size_t>(pieces_));
-    } catch (const std::bad_alloc &) {
-      ahead_.reset();
-      return;
-    }
-    ahead_->Start(
-        pieces_, kLead, [this](int piece) { Judge(piece); },
-        [this](const std::function<void()> &loop) {
-          seq_original1 = letters_;
-          lenWrd = length_;
-          KnownRunScope knownRuns;
-          loop();
-        });
+// The runs of first letters first .. end - 1 with their best periods, for
+// the check's helpers (report/first_letters_ahead.h): a run's best period
+// depends only on the letters, its first letter, its end and the period it
+// was found with.
+void JudgeAhead(RepNode *const *lists, int first, int end, std::vector<BestPeriod> &out) {
+  Judged judged;
+  for (int a = first; a < end; ++a) {
+    judged.Start(a);
+    for (RepNode *run = lists[a - 1]; run != nullptr; run = run->next)
+      out.push_back({run, a, run->endPstn, JudgeRun(a, run->endPstn, run->period, &judged)});
   }
-
-  // First letters per piece: all of them when none is judged ahead.
-  int PieceSize() const { return ahead_ ? size_ : last_; }
-  // True when a helper judged the runs of the piece that starts at first
-  // letter a: they are moved to `out`.
-  bool Take(int a, std::vector<BestPeriod> &out) {
-    if (!ahead_) return false;
-    const int piece = (a - 1) / size_;
-    if (!ahead_->Take(piece)) return false;
-    out = std::move(judged_[static_cast<size_t>(piece)]);
-    return true;
-  }
-
- private:
-  void Judge(int piece) {
-    Judged judged;
-    std::vector<BestPeriod> &out = judged_[static_cast<size_t>(piece)];
-    const int first = 1 + piece * size_;
-    const int end = first + size_ <= last_ + 1 ? first + size_ : last_ + 1;
-    for (int a = first; a < end; ++a) {
-      judged.Start(a);
-      for (RepNode *run = lists_[a - 1]; run != nullptr; run = run->next)
-        out.push_back({run, a, run->endPstn, JudgeRun(a, run->endPstn, run->period, &judged)});
-    }
-  }
-
-  char *letters_;
-  int length_;
-  int last_;
-  RepNode **lists_;
-  int size_;  // first letters per piece
-  int pieces_;
-  std::vector<std::vector<BestPeriod>> judged_;  // by piece
-  std::optional<ChunksAhead> ahead_;  // last: its helpers end before the rest goes
-};
+}
 
 // The runs of a piece placed from what a helper judged: the records are
 // written, not read, so that the walk does not wait for each next one. With
@@ -397,7 +335,7 @@ void CheckQuarnPeriod() {
   Judged judged;
   // The helpers end before the runs are let go.
   {
-    BestPeriodsAhead judgedAhead;
+    FirstLettersAhead<BestPeriod> judgedAhead(JudgeAhead);
     const int pieceSize = judgedAhead.PieceSize();
     std::vector<BestPeriod> judgedRuns;
     // A check judged ahead notes where the score check's helpers may start.

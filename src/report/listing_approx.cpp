@@ -4,13 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <new>
-#include <optional>
 #include <vector>
 
-#include "common/ahead.h"
-#include "common/known_runs.h"
 #include "common/level.h"
 #include "common/alloc.h"
 #include "common/repnode.h"
@@ -20,6 +15,7 @@
 #include "common/fatal.h"
 #include "common/params.h"
 #include "report/check.h"
+#include "report/first_letters_ahead.h"
 #include "report/format.h"
 #include "report/score.h"
 #include "report/state.h"
@@ -55,78 +51,14 @@ bool Listed(int length, int period) {
   return minsize <= length && length <= maxsize && exponent >= minexponent;
 }
 
-// The scores of the runs the listing writes, computed ahead by helpers
-// (common/ahead.h) in pieces of first letters, in the order the listing
-// walks them: a score depends only on the letters and the run, and the
-// listing changes the runs of a first letter only once it has reached it.
-// Only in a window long enough to be worth it, when the budget has helpers.
-class ScoresAhead {
- public:
-  // At most this many pieces, of at least kLeastLetters first letters; the
-  // helpers may hold kLead pieces ahead of the one taken.
-  static constexpr int kPieces = 1024;
-  static constexpr int kLeastLetters = 1 << 13;
-  static constexpr int kLead = 64;
-
-  ScoresAhead()
-      : letters_(seq_original1), length_(lenWrd), last_(maxInitPstn), lists_(initLists),
-        size_(std::max((maxInitPstn + kPieces - 1) / kPieces, kLeastLetters)),
-        pieces_((maxInitPstn + size_ - 1) / size_) {
-    if (maxInitPstn < kAheadLetters) return;
-    ahead_.emplace(pieces_);
-    if (!ahead_->Active()) {
-      ahead_.reset();
-      return;
-    }
-    try {
-      scores_.resize(static_cast<size_t>(pieces_));
-    } catch (const std::bad_alloc &) {
-      ahead_.reset();
-      return;
-    }
-    ahead_->Start(
-        pieces_, kLead, [this](int piece) { Score(piece); },
-        [this](const std::function<void()> &loop) {
-          seq_original1 = letters_;
-          lenWrd = length_;
-          KnownRunScope knownRuns;
-          loop();
-        });
+// The scores of the runs of first letters first .. end - 1 that the
+// listing writes, for its helpers (report/first_letters_ahead.h).
+void ScoreAhead(RepNode *const *lists, int first, int end, std::vector<float> &out) {
+  for (int a = first; a < end; ++a) {
+    for (const RepNode *run = lists[a - 1]; run != nullptr; run = run->next)
+      if (Listed(run->endPstn - a, run->period)) out.push_back(ScoreOf(a, run->endPstn, run->period));
   }
-
-  bool Active() const { return ahead_.has_value(); }
-  // First letters per piece.
-  int PieceSize() const { return size_; }
-  // True when a helper scored the runs of the piece that starts at first
-  // letter a: their scores are moved to `out`.
-  bool Take(int a, std::vector<float> &out) {
-    if (!ahead_) return false;
-    const int piece = (a - 1) / size_;
-    if (!ahead_->Take(piece)) return false;
-    out = std::move(scores_[static_cast<size_t>(piece)]);
-    return true;
-  }
-
- private:
-  void Score(int piece) {
-    std::vector<float> &out = scores_[static_cast<size_t>(piece)];
-    const int first = 1 + piece * size_;
-    const int end = std::min(first + size_, last_ + 1);
-    for (int a = first; a < end; ++a) {
-      for (const RepNode *run = lists_[a - 1]; run != nullptr; run = run->next)
-        if (Listed(run->endPstn - a, run->period)) out.push_back(ScoreOf(a, run->endPstn, run->period));
-    }
-  }
-
-  char *letters_;
-  int length_;
-  int last_;
-  RepNode **lists_;
-  int size_;  // first letters per piece
-  int pieces_;
-  std::vector<std::vector<float>> scores_;  // by piece
-  std::optional<ChunksAhead> ahead_;        // last: its helpers end before the rest goes
-};
+}
 
 // The runs of every first letter, in order, each scored as it is written.
 void ListAll() {
@@ -146,7 +78,7 @@ void ListAll() {
 }
 
 // The same in pieces, with the scores helpers computed where they did.
-void ListInPieces(ScoresAhead &scoresAhead) {
+void ListInPieces(FirstLettersAhead<float> &scoresAhead) {
   const int pieceSize = scoresAhead.PieceSize();
   std::vector<float> scores;
   int to = 0;
@@ -175,7 +107,7 @@ void ListInPieces(ScoresAhead &scoresAhead) {
 void showByInit() {
   // The helpers end before the lists are let go.
   {
-    ScoresAhead scoresAhead;
+    FirstLettersAhead<float> scoresAhead(ScoreAhead);
     if (scoresAhead.Active())
       ListInPieces(scoresAhead);
     else
