@@ -57,7 +57,8 @@
 //    window's thread, before and after the ranges.
 //  - in each error level of a window of 131072 letters or more, three loops
 //    computed ahead (common/ahead.h): the period check's best periods, per
-//    piece of first letters; the score check's mismatch counts and verdicts,
+//    piece of first letters (report/first_letters_ahead.h, which also counts
+//    the listing's scores ahead); the score check's mismatch counts and verdicts,
 //    per piece of each period's list; and, in the last window of a stretch
 //    without carried periods, the run assembly's trimmed starts and ends,
 //    per piece of each period's list (a repetition starts a run or is
