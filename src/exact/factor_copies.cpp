@@ -84,7 +84,6 @@ class Copying {
  public:
   Copying(RepNode **lists, int from, int to, int slots, std::size_t slotCopies, FactorCopier &copier)
       : lists_(lists),
-        from_(from),
         to_(to),
         starts_(BatchStarts(from, to, copier)),
         batches_(static_cast<int>(starts_.size()) - 1),
@@ -267,7 +266,7 @@ class Copying {
   }
 
   RepNode **const lists_;
-  const int from_, to_;
+  const int to_;
   const std::vector<int> starts_;
   const int batches_;
   const std::unique_ptr<std::atomic<int>[]> states_;

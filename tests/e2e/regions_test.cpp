@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/letters_with_ns.h"
@@ -285,7 +286,9 @@ class RegionDraws
     : public ::testing::TestWithParam<std::tuple<std::vector<std::string>, Layout>> {};
 
 TEST_P(RegionDraws, AreThoseOfTheWholeFileRun) {
-  const auto &[options, layout] = GetParam();
+  // Not a structured binding: the lambda below captures the options.
+  const std::vector<std::string> &options = std::get<0>(GetParam());
+  const Layout layout = std::get<1>(GetParam());
   SCOPED_TRACE(kLayoutNames[static_cast<int>(layout)]);
   const std::string genome = GenomeWithNs();
   const std::string input = WriteGenome(layout, MakeTempDir(), genome);

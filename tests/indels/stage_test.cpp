@@ -167,10 +167,10 @@ void CheckRepeat(const std::string &text, const Repeat &r, const indels::Setting
       break;
     }
   const int to = std::min(n, r.end + kReach);
-  const std::vector<int> ends = oracle::PrefixScores(text.substr(r.begin, to - r.begin), r.unit);
+  const std::vector<int> endScores = oracle::PrefixScores(text.substr(r.begin, to - r.begin), r.unit);
   for (int e = r.begin + 1; e <= to; ++e)
-    if (e != r.end && (e > r.end ? ends[e - r.begin] > r.score : ends[e - r.begin] >= r.score)) {
-      ADD_FAILURE() << "end " << e << " scores " << ends[e - r.begin];
+    if (e != r.end && (e > r.end ? endScores[e - r.begin] > r.score : endScores[e - r.begin] >= r.score)) {
+      ADD_FAILURE() << "end " << e << " scores " << endScores[e - r.begin];
       break;
     }
 }
