@@ -61,7 +61,8 @@ void ScoreAhead(RepNode *const *lists, int first, int end, std::vector<float> &o
 }
 
 // The runs of every first letter, in order, each scored as it is written.
-void ListAll() {
+// Out of line, so that it compiles as the loop of one thread did on its own.
+[[gnu::noinline]] void ListAll() {
   for (initPos = 1; initPos <= maxInitPstn; ++initPos) {
     for (RepNode *run = initLists[initPos - 1], *next; run != nullptr; run = next) {
       next = run->next;
