@@ -270,12 +270,9 @@ void AssemblePeriods(void (*assemble)()) {
   std::optional<PeriodsAhead<Assembled>> ahead;
   if (assemble == AssemblRuns && actTransPrd == 0 && lenWrd >= kAheadLetters && actPerBnd > minPer) {
     ahead.emplace(perLists, minPer, actPerBnd, AssembleAhead,
-                  [letters = seq_original, n = lenWrd, k = maxNumErr](const std::function<void()> &loop) {
-                    seq_original = letters;
-                    seq_original1 = letters - 1;
-                    seq_original2 = letters - 2;
-                    lenWrd = n;
-                    maxNumErr = k;
+                  [view = CaptureWindowView()](const std::function<void()> &loop) {
+                    ApplyWindowView(view);
+                    seq_original2 = seq_original - 2;
                     KnownRunScope knownRuns;
                     loop();
                   });

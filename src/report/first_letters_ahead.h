@@ -34,7 +34,7 @@ class FirstLettersAhead {
   using Compute = void (*)(RepNode *const *lists, int first, int end, std::vector<Result> &out);
 
   explicit FirstLettersAhead(Compute compute)
-      : compute_(compute), letters_(seq_original1), length_(lenWrd), last_(maxInitPstn), lists_(initLists),
+      : compute_(compute), view_(CaptureWindowView()), last_(maxInitPstn), lists_(initLists),
         size_(std::max((maxInitPstn + kPieces - 1) / kPieces, kLeastLetters)),
         pieces_((maxInitPstn + size_ - 1) / size_) {
     if (maxInitPstn < kAheadLetters) return;
@@ -56,8 +56,7 @@ class FirstLettersAhead {
           compute_(lists_, first, std::min(first + size_, last_ + 1), results_[static_cast<size_t>(piece)]);
         },
         [this](const std::function<void()> &loop) {
-          seq_original1 = letters_;
-          lenWrd = length_;
+          ApplyWindowView(view_);
           KnownRunScope knownRuns;
           loop();
         });
@@ -78,8 +77,7 @@ class FirstLettersAhead {
 
  private:
   Compute compute_;
-  char *letters_;
-  int length_;
+  WindowView view_;  // the window's letters and values, for the helpers
   int last_;
   RepNode **lists_;
   int size_;  // first letters per piece

@@ -169,10 +169,9 @@ void CheckRepeatScore() {
   std::optional<PeriodsAhead<ScoredRun>> ahead;
   if (lenWrd >= kAheadLetters && actPerBnd > minperiod) {
     ahead.emplace(perLists, minperiod, actPerBnd, ScoreAhead,
-                  [letters = seq_original1, n = lenWrd, k = maxNumErr](const std::function<void()> &loop) {
-                    seq_original1 = letters;
-                    lenWrd = n;
-                    SetThresholds(k);
+                  [view = CaptureWindowView()](const std::function<void()> &loop) {
+                    ApplyWindowView(view);
+                    SetThresholds(maxNumErr);
                     KnownRunScope knownRuns;
                     loop();
                   });
